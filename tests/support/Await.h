@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+
+namespace pw::test {
+
+// Runs a coroutine to completion on a nested event loop, as the main thread would.
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    if constexpr (std::is_void_v<T>)
+        QCoro::waitFor(std::move(task));
+    else
+        return QCoro::waitFor(std::move(task));
+}
+
+// Keeps the event loop turning for a while so timers and queued work can run.
+void spinFor(std::chrono::milliseconds duration);
+
+} // namespace pw::test
