@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace pw::base64 {
+
+// Number of characters of the padded standard Base64 form of `byteCount` bytes.
+[[nodiscard]] constexpr qsizetype encodedLength(qsizetype byteCount) { return (byteCount + 2) / 3 * 4; }
+
+// Appends the padded standard Base64 form of `bytes`, a slice at a time, so that no second
+// full-size copy of a large input is made on the way. Callers reserve room for large texts.
+void append(QByteArray& out, QByteArrayView bytes);
+
+// Standard alphabet with padding, no line breaks or white space; anything else is refused.
+[[nodiscard]] std::optional<QByteArray> decode(QByteArrayView text);
+
+} // namespace pw::base64
