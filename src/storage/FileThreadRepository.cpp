@@ -1,0 +1,206 @@
+#include "FileThreadRepository.h"
+
+#include "AppStorageIdentity.h"
+#include "FileError.h"
+#include "StorageFiles.h"
+#include "model/ThreadJson.h"
+
+#include <QDir>
+#include <QCoroFuture>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace pw {
+
+namespace {
+
+const QString recordExtension = QStringLiteral("thread");
+const QString screenshotExtension = QStringLiteral("image");
+
+bool hasExtension(const QString& name, const QString& extension)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && QStringView(name).mid(dot + 1) == extension;
+}
+
+} // namespace
+
+QString FileThreadRepository::defaultRoot()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(AppStorageIdentity::dataFolderName());
+}
+
+Result<std::unique_ptr<FileThreadRepository>> FileThreadRepository::create(std::optional<QString> root,
+                                                                           EncryptionService encryption)
+{
+    QString folder = root ? *root : defaultRoot();
+    if (folder.isEmpty())
+        return FileError::noDataLocation();
+    std::unique_ptr<FileThreadRepository> repository(
+        new FileThreadRepository(QDir::cleanPath(folder), std::move(encryption)));
+    if (auto created = repository->createFolders(); !created)
+        return created.error();
+    return repository;
+}
+
+FileThreadRepository::FileThreadRepository(QString root, EncryptionService encryption)
+    : m_root(std::move(root))
+    , m_records(m_root + QStringLiteral("/Threads"))
+    , m_screenshots(m_root + QStringLiteral("/Screenshots"))
+    , m_encryption(std::move(encryption))
+{
+    m_pool.setMaxThreadCount(1);
+    // The thread stays for the life of the repository instead of being restarted per call.
+    m_pool.setExpiryTimeout(-1);
+}
+
+FileThreadRepository::~FileThreadRepository()
+{
+    m_pool.waitForDone();
+}
+
+QString FileThreadRepository::recordPath(const QUuid& id) const
+{
+    return m_records + QLatin1Char('/') + uuidText(id) + QLatin1Char('.') + recordExtension;
+}
+
+QString FileThreadRepository::screenshotPath(const QUuid& id) const
+{
+    return m_screenshots + QLatin1Char('/') + uuidText(id) + QLatin1Char('.') + screenshotExtension;
+}
+
+// ---- Coroutine entry points: each hands one job to the serial pool and waits for it.
+// Arguments reach the job as QtConcurrent::run arguments, never as lambda captures of
+// coroutine parameters: g++ 12 destroys a parameter captured that way twice.
+
+QCoro::Task<Result<QList<Thread>>> FileThreadRepository::loadAll()
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::loadAllNow, this);
+}
+
+QCoro::Task<VoidResult> FileThreadRepository::save(Thread thread)
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::saveNow, this, std::move(thread));
+}
+
+QCoro::Task<VoidResult> FileThreadRepository::deletePermanently(QUuid id)
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::deleteRecordNow, this, id);
+}
+
+QCoro::Task<VoidResult> FileThreadRepository::saveScreenshot(QByteArray data, QUuid id)
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::saveScreenshotNow, this, std::move(data), id);
+}
+
+QCoro::Task<Result<std::optional<QByteArray>>> FileThreadRepository::loadScreenshot(QUuid id)
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::loadScreenshotNow, this, id);
+}
+
+QCoro::Task<VoidResult> FileThreadRepository::deleteScreenshot(QUuid id)
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::deleteScreenshotNow, this, id);
+}
+
+QCoro::Task<VoidResult> FileThreadRepository::eraseAll()
+{
+    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::eraseAllNow, this);
+}
+
+// ---- The work itself, on the pool thread.
+
+VoidResult FileThreadRepository::createFolders() const
+{
+    if (auto made = StorageFiles::createPrivateFolder(m_root); !made)
+        return made;
+    if (auto made = StorageFiles::createPrivateFolder(m_records); !made)
+        return made;
+    return StorageFiles::createPrivateFolder(m_screenshots);
+}
+
+Result<QList<Thread>> FileThreadRepository::loadAllNow() const
+{
+    auto names = StorageFiles::listVisibleNames(m_records);
+    if (!names)
+        return names.error();
+
+    QList<Thread> threads;
+    for (const QString& name : names.value()) {
+        if (!hasExtension(name, recordExtension))
+            continue;
+        // A record that cannot be read, opened or decoded is left on disk as it is and skipped.
+        auto box = StorageFiles::readWhole(m_records + QLatin1Char('/') + name);
+        if (!box)
+            continue;
+        auto json = m_encryption.decrypt(box.value());
+        if (!json)
+            continue;
+        auto thread = ThreadJson::fromJson(json.value());
+        if (!thread)
+            continue;
+        threads.append(std::move(thread).value());
+    }
+    std::stable_sort(threads.begin(), threads.end(),
+                     [](const Thread& a, const Thread& b) { return a.updatedAt > b.updatedAt; });
+    return threads;
+}
+
+VoidResult FileThreadRepository::saveNow(const Thread& thread) const
+{
+    return sealAndWrite(recordPath(thread.id), ThreadJson::toJson(thread));
+}
+
+VoidResult FileThreadRepository::saveScreenshotNow(const QByteArray& data, const QUuid& id) const
+{
+    return sealAndWrite(screenshotPath(id), data);
+}
+
+VoidResult FileThreadRepository::deleteRecordNow(const QUuid& id) const
+{
+    return StorageFiles::removeIfPresent(recordPath(id));
+}
+
+VoidResult FileThreadRepository::deleteScreenshotNow(const QUuid& id) const
+{
+    return StorageFiles::removeIfPresent(screenshotPath(id));
+}
+
+VoidResult FileThreadRepository::sealAndWrite(const QString& path, const QByteArray& plaintext) const
+{
+    auto box = m_encryption.encrypt(plaintext);
+    if (!box)
+        return box.error();
+    return StorageFiles::writeAtomically(path, box.value());
+}
+
+Result<std::optional<QByteArray>> FileThreadRepository::loadScreenshotNow(const QUuid& id) const
+{
+    const QString path = screenshotPath(id);
+    if (!StorageFiles::exists(path))
+        return std::optional<QByteArray>();
+    auto box = StorageFiles::readWhole(path);
+    if (!box)
+        return box.error();
+    auto image = m_encryption.decrypt(box.value());
+    if (!image)
+        return image.error();
+    return std::optional<QByteArray>(std::move(image).value());
+}
+
+VoidResult FileThreadRepository::eraseAllNow() const
+{
+    // Files first, then the key: a key deleted while files remained would orphan them.
+    if (auto removed = StorageFiles::removeIfPresent(m_root); !removed)
+        return removed;
+    if (auto forgotten = m_encryption.provider()->deleteKey(); !forgotten)
+        return forgotten;
+    return createFolders();
+}
+
+} // namespace pw
