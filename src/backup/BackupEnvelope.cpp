@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <algorithm>
 #include <optional>
 
 namespace pw {
@@ -28,8 +27,8 @@ struct Span {
 // Nearly the whole file is the Base64 text of "ciphertext". Qt's JSON reader would hand it out
 // only as a QString, twice the file's size, so the reader finds that text in the file's own
 // bytes and gives Qt the rest of the file with the string emptied. Anything unusual (an
-// escape inside the text, a duplicate or escaped key, a malformed file) makes it give up, and
-// Qt then reads the whole file as it is.
+// escape inside the text, a duplicate or escaped key, a malformed file, text that is not
+// Base64) makes it give up, and Qt then reads the whole file as it is and names the fault.
 class CiphertextLocator {
 public:
     explicit CiphertextLocator(QByteArrayView text) : m_text(text) {}
@@ -68,7 +67,7 @@ public:
             more = false;
         }
         skipSpace();
-        if (m_at != m_text.size() || !found || !isBase64Text(m_text.sliced(found->begin, found->end - found->begin)))
+        if (m_at != m_text.size() || !found || m_text.sliced(found->begin, found->end - found->begin).contains('\\'))
             return std::nullopt;
         return found;
     }
@@ -94,14 +93,18 @@ private:
     {
         if (!take('"'))
             return false;
-        while (!atEnd()) {
-            const char c = m_text[m_at++];
-            if (c == '\\')
-                ++m_at;
-            else if (c == '"')
+        // A quote closes the string unless an odd number of backslashes comes before it.
+        for (;;) {
+            const qsizetype quote = m_text.indexOf('"', m_at);
+            if (quote < 0)
+                return false;
+            qsizetype backslashes = 0;
+            while (quote - backslashes > m_at && m_text[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            m_at = quote + 1;
+            if (backslashes % 2 == 0)
                 return true;
         }
-        return false;
     }
 
     bool skipValue()
@@ -132,14 +135,6 @@ private:
         while (!atEnd() && !QByteArrayView(",}] \t\n\r").contains(m_text[m_at]))
             ++m_at;
         return m_at > begin;
-    }
-
-    static bool isBase64Text(QByteArrayView text)
-    {
-        return std::all_of(text.begin(), text.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
-                || c == '=';
-        });
     }
 
     QByteArrayView m_text;
@@ -183,7 +178,13 @@ QByteArray encodeBackupEnvelope(BackupEnvelope envelope)
 
 Result<BackupEnvelope> decodeBackupEnvelope(const QByteArray& file)
 {
-    const std::optional<Span> span = CiphertextLocator(file).locate();
+    std::optional<Span> span = CiphertextLocator(file).locate();
+    std::optional<QByteArray> ciphertext;
+    if (span) {
+        ciphertext = base64::decode(QByteArrayView(file).sliced(span->begin, span->end - span->begin));
+        if (!ciphertext)
+            span.reset();
+    }
     const Result<QJsonValue> parsed = span ? parse(file.first(span->begin) + file.sliced(span->end), span)
                                            : parse(file, std::nullopt);
     if (!parsed)
@@ -193,17 +194,10 @@ Result<BackupEnvelope> decodeBackupEnvelope(const QByteArray& file)
     const auto version = reader.required(QStringLiteral("version"), json::decodeInt64);
     auto salt = reader.required(QStringLiteral("salt"), json::decodeBytes);
     const auto iterations = reader.required(QStringLiteral("iterations"), json::decodeInt64);
-    std::optional<QByteArray> ciphertext;
-    if (span) {
-        // Still a string member to the reader; its text comes from the file.
-        if (reader.required(ciphertextKey, json::decodeString)) {
-            ciphertext = base64::decode(QByteArrayView(file).sliced(span->begin, span->end - span->begin));
-            if (!ciphertext)
-                reader.fail(JsonError::invalidValue(ciphertextKey, QStringLiteral("not valid padded Base64")));
-        }
-    } else {
+    if (span)
+        reader.required(ciphertextKey, json::decodeString);   // still a string member, emptied
+    else
         ciphertext = reader.required(ciphertextKey, json::decodeBytes);
-    }
     if (!reader.ok())
         return reader.failure();
     return BackupEnvelope{*version, std::move(*salt), *iterations, std::move(*ciphertext)};

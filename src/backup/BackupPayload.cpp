@@ -17,6 +17,16 @@ namespace {
 
 const QString screenshotsKey = QStringLiteral("screenshots");
 
+Result<QByteArray> decodeImage(const QJsonValue& value, const QString& path)
+{
+    // Megabytes per screenshot: OpenSSL's Base64 reader is several times faster than Qt's.
+    if (value.isString()) {
+        if (auto bytes = base64::decode(value.toString().toLatin1()))
+            return std::move(*bytes);
+    }
+    return json::decodeBytes(value, path);   // refuses it too, naming the fault
+}
+
 Result<QMap<QUuid, QByteArray>> decodeScreenshots(const QJsonArray& entries)
 {
     if (entries.size() % 2 != 0)
@@ -27,7 +37,7 @@ Result<QMap<QUuid, QByteArray>> decodeScreenshots(const QJsonArray& entries)
         auto id = json::decodeUuid(entries.at(i), keyPath);
         if (!id)
             return id.error();
-        auto bytes = json::decodeBytes(entries.at(i + 1), QStringLiteral("%1[%2]").arg(screenshotsKey).arg(i + 1));
+        auto bytes = decodeImage(entries.at(i + 1), QStringLiteral("%1[%2]").arg(screenshotsKey).arg(i + 1));
         if (!bytes)
             return bytes.error();
         screenshots.insert(*id, std::move(*bytes));

@@ -10,8 +10,9 @@ namespace pw::base64 {
 // Number of characters of the padded standard Base64 form of `byteCount` bytes.
 [[nodiscard]] constexpr qsizetype encodedLength(qsizetype byteCount) { return (byteCount + 2) / 3 * 4; }
 
-// Appends the padded standard Base64 form of `bytes`, a slice at a time, so that no second
-// full-size copy of a large input is made on the way. Callers reserve room for large texts.
+// Appends the padded standard Base64 form of `bytes` straight into `out`: a backup's
+// screenshots and sealed payload run to hundreds of megabytes, and neither a second copy nor
+// a slow byte-by-byte coder is affordable there.
 void append(QByteArray& out, QByteArrayView bytes);
 
 // Standard alphabet with padding, no line breaks or white space; anything else is refused.
