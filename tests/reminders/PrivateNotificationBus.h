@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace pw::test {
+
+// One Notify request as the notification server received it.
+struct NotifyCall {
+    QString appName;
+    quint32 replacesId = 0;
+    QString appIcon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    qint32 expireTimeout = 0;
+};
+
+// A private session bus of this test alone (nothing auto-activated), optionally with
+// python-dbusmock's notification server on it, so that parallel tests never share a server
+// or its call log.
+class PrivateNotificationBus {
+public:
+    // capabilities: the server's GetCapabilities answer; nullopt starts no server at all.
+    explicit PrivateNotificationBus(std::optional<QString> capabilities = QStringLiteral("body actions persistence"));
+    ~PrivateNotificationBus();
+    PrivateNotificationBus(const PrivateNotificationBus&) = delete;
+    PrivateNotificationBus& operator=(const PrivateNotificationBus&) = delete;
+
+    // Empty when the bus (and the server, if asked for) came up; otherwise why not.
+    [[nodiscard]] const QString& failure() const { return m_failure; }
+    [[nodiscard]] QDBusConnection connection() const;
+
+    QList<NotifyCall> notifyCalls() const;
+    QList<quint32> closeCalls() const;
+    // Sends a signal from the server's object, as the server would.
+    void emitSignal(const QString& name, const QString& signature, const QVariantList& args) const;
+    void emitActionInvoked(quint32 id, const QString& actionKey) const;
+    void emitNotificationClosed(quint32 id) const;
+
+    // Stops the server and starts a new one, as a desktop restarting its notification
+    // daemon would; the new one numbers notifications from 1 again.
+    bool restartServer();
+    void stopServer();
+
+private:
+    bool startServer();
+    QVariantList methodCalls(const QString& method) const;
+
+    QTemporaryDir m_dir;
+    QString m_connectionName;
+    std::optional<QString> m_capabilities;
+    std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<QProcess> m_server;
+    QString m_address;
+    QString m_failure;
+};
+
+// Keeps the event loop turning until pred() holds or the time is up; gives pred()'s last value.
+template <typename Pred>
+bool waitUntil(Pred pred, int timeoutMs = 15000);
+
+} // namespace pw::test
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+template <typename Pred>
+bool pw::test::waitUntil(Pred pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
