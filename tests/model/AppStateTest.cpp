@@ -341,14 +341,14 @@ TEST_F(AppStateChange, ReplacesByIdAfterTheListChangedDuringTheSave)
 {
     const Thread t = makeThread(ThreadStatus::active, 1000);
     loadWith({t});
-    repository->hold(RepoOp::save);
+    repository->hold(RepoOp::save, t.id);
     auto completing = state->complete(t);
     ASSERT_TRUE(pollUntil([&] { return repository->isWaiting(RepoOp::save); }));
     // A new thread lands at the front while the change is stored: t moves to index 1.
-    repository->release(RepoOp::save);
-    auto creating = state->createThread(draftWithNote(u"new"_s));
+    ASSERT_TRUE(await(state->createThread(draftWithNote(u"new"_s))).ok());
+    ASSERT_EQ(state->threads()[1].id, t.id);
+    repository->release(RepoOp::save, t.id);
     await(std::move(completing));
-    ASSERT_TRUE(await(std::move(creating)).ok());
 
     ASSERT_EQ(state->threads().size(), 2);
     EXPECT_EQ(state->threads()[0].note, u"new"_s);

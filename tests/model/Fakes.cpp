@@ -38,7 +38,7 @@ QCoro::Task<std::optional<Error>> FakeThreadRepository::enter(RepoOp op, QUuid i
 {
     calls.emplace_back(op, id);
     co_await QCoro::sleepFor(0ms);
-    while (m_held.contains(op)) {
+    while (isHeld(op, id)) {
         m_waiting.insert(op);
         co_await QCoro::sleepFor(2ms);
     }

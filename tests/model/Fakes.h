@@ -32,8 +32,9 @@ public:
     void seed(const QList<Thread>& threads);
     void failWith(RepoOp op, Error error = storageError()) { m_failures[op] = std::move(error); }
     void clearFailure(RepoOp op) { m_failures.erase(op); }
-    void hold(RepoOp op) { m_held.insert(op); }
-    void release(RepoOp op) { m_held.erase(op); }
+    // Holds calls of an operation in flight (only those for one id, when given).
+    void hold(RepoOp op, std::optional<QUuid> id = std::nullopt) { m_held.insert({op, id}); }
+    void release(RepoOp op, std::optional<QUuid> id = std::nullopt) { m_held.erase({op, id}); }
     [[nodiscard]] bool isWaiting(RepoOp op) const { return m_waiting.contains(op); }
     [[nodiscard]] std::vector<RepoOp> operations() const;
 
@@ -51,7 +52,12 @@ private:
     QCoro::Task<std::optional<Error>> enter(RepoOp op, QUuid id);
 
     std::map<RepoOp, Error> m_failures;
-    std::set<RepoOp> m_held;
+    [[nodiscard]] bool isHeld(RepoOp op, const QUuid& id) const
+    {
+        return m_held.contains({op, std::nullopt}) || m_held.contains({op, id});
+    }
+
+    std::set<std::pair<RepoOp, std::optional<QUuid>>> m_held;
     std::set<RepoOp> m_waiting;
 };
 
