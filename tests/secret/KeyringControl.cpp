@@ -20,20 +20,31 @@ struct VariantUnref {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
+// One connection for the whole test program: a Secret Service session lives only as long as
+// the connection that opened it.
+GDBusConnection* bus()
+{
+    static GDBusConnection* connection = [] {
+        GError* error = nullptr;
+        GDBusConnection* c = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (!c) {
+            qWarning("no session bus: %s", error->message);
+            g_error_free(error);
+        }
+        return c;
+    }();
+    return connection;
+}
+
 VariantPtr call(const char* path, const char* interface, const char* method, GVariant* parameters,
                 const char* replyType)
 {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        qWarning("no session bus: %s", error->message);
-        g_error_free(error);
+    if (!bus())
         return nullptr;
-    }
-    GVariant* reply = g_dbus_connection_call_sync(bus, busName, path, interface, method, parameters,
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus(), busName, path, interface, method, parameters,
                                                   G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                   10000, nullptr, &error);
-    g_object_unref(bus);
     if (!reply) {
         qWarning("%s.%s failed: %s", interface, method, error->message);
         g_error_free(error);
