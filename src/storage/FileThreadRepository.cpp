@@ -75,42 +75,49 @@ QString FileThreadRepository::screenshotPath(const QUuid& id) const
 }
 
 // ---- Coroutine entry points: each hands one job to the serial pool and waits for it.
-// Arguments reach the job as QtConcurrent::run arguments, never as lambda captures of
-// coroutine parameters: g++ 12 destroys a parameter captured that way twice.
+// Each job is a named future whose arguments go through run() itself: g++ 12 destroys
+// temporaries of a co_await expression (a lambda holding a parameter, a future) twice.
 
 QCoro::Task<Result<QList<Thread>>> FileThreadRepository::loadAll()
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::loadAllNow, this);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::loadAllNow, this);
+    co_return co_await job;
 }
 
 QCoro::Task<VoidResult> FileThreadRepository::save(Thread thread)
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::saveNow, this, std::move(thread));
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::saveNow, this, std::move(thread));
+    co_return co_await job;
 }
 
 QCoro::Task<VoidResult> FileThreadRepository::deletePermanently(QUuid id)
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::deleteRecordNow, this, id);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::deleteRecordNow, this, id);
+    co_return co_await job;
 }
 
 QCoro::Task<VoidResult> FileThreadRepository::saveScreenshot(QByteArray data, QUuid id)
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::saveScreenshotNow, this, std::move(data), id);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::saveScreenshotNow, this, std::move(data), id);
+    co_return co_await job;
 }
 
 QCoro::Task<Result<std::optional<QByteArray>>> FileThreadRepository::loadScreenshot(QUuid id)
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::loadScreenshotNow, this, id);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::loadScreenshotNow, this, id);
+    co_return co_await job;
 }
 
 QCoro::Task<VoidResult> FileThreadRepository::deleteScreenshot(QUuid id)
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::deleteScreenshotNow, this, id);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::deleteScreenshotNow, this, id);
+    co_return co_await job;
 }
 
 QCoro::Task<VoidResult> FileThreadRepository::eraseAll()
 {
-    co_return co_await QtConcurrent::run(&m_pool, &FileThreadRepository::eraseAllNow, this);
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::eraseAllNow, this);
+    co_return co_await job;
 }
 
 // ---- The work itself, on the pool thread.
