@@ -48,6 +48,10 @@ PrivateNotificationBus::~PrivateNotificationBus()
 {
     QDBusConnection::disconnectFromBus(m_connectionName);
     stopServer();
+    if (m_silent && m_silent->state() != QProcess::NotRunning) {
+        m_silent->kill();
+        m_silent->waitForFinished(5000);
+    }
     if (m_daemon && m_daemon->state() != QProcess::NotRunning) {
         m_daemon->terminate();
         if (!m_daemon->waitForFinished(5000)) {
@@ -83,6 +87,25 @@ bool PrivateNotificationBus::startServer()
         20000);
 }
 
+bool PrivateNotificationBus::startSilentServer()
+{
+    m_silent = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    m_silent->setProcessEnvironment(env);
+    // Owns the name but runs no main loop, so calls queue up unanswered.
+    m_silent->start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import dbus, time\n"
+                                    "bus = dbus.SessionBus()\n"
+                                    "bus.request_name('org.freedesktop.Notifications')\n"
+                                    "time.sleep(120)\n")});
+    if (!m_silent->waitForStarted(10000))
+        return false;
+    const QDBusConnection bus = connection();
+    return waitUntil([&bus] { return bus.interface()->isServiceRegistered(service).value(); }, 20000);
+}
+
 void PrivateNotificationBus::stopServer()
 {
     if (!m_server || m_server->state() == QProcess::NotRunning)
@@ -94,9 +117,10 @@ void PrivateNotificationBus::stopServer()
     }
 }
 
-bool PrivateNotificationBus::restartServer()
+bool PrivateNotificationBus::restartServer(const QString& capabilities)
 {
     stopServer();
+    m_capabilities = capabilities;
     const QDBusConnection bus = connection();
     if (!waitUntil([&bus] { return !bus.interface()->isServiceRegistered(service).value(); }, 10000))
         return false;

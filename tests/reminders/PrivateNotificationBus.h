@@ -48,8 +48,10 @@ public:
 
     // Stops the server and starts a new one, as a desktop restarting its notification
     // daemon would; the new one numbers notifications from 1 again.
-    bool restartServer();
+    bool restartServer(const QString& capabilities = QStringLiteral("body actions persistence"));
     void stopServer();
+    // Takes the server's name with a process that never answers a call (a hung server).
+    bool startSilentServer();
 
 private:
     bool startServer();
@@ -60,6 +62,7 @@ private:
     std::optional<QString> m_capabilities;
     std::unique_ptr<QProcess> m_daemon;
     std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_silent;
     QString m_address;
     QString m_failure;
 };

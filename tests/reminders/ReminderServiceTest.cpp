@@ -389,6 +389,46 @@ TEST(ReminderServiceWithoutServer, FailsCleanlyAndAtOnce)
     test::await(service.removeAll());
 }
 
+TEST(ReminderServiceWithoutServer, ADueReminderWaitsForAServer)
+{
+    test::PrivateNotificationBus lateBus(std::nullopt);
+    ASSERT_TRUE(lateBus.failure().isEmpty()) << lateBus.failure().toStdString();
+    QTemporaryDir dir;
+    const QString ledgerPath = dir.filePath("ledger");
+    const EncryptionService encryption(std::make_shared<test::InMemoryKeyProvider>());
+    ReminderLedger ledger;
+    ledger.pending = {PendingReminder{"thread-1", uuidText(QUuid::createUuid()), "Still here", inSeconds(-60)}};
+    ASSERT_TRUE(SealedReminderLedgerFile::write(ledgerPath, encryption, ledger).ok());
+
+    ReminderService service(std::make_shared<FreedesktopNotifications>(lateBus.connection()),
+                            std::make_shared<SealedReminderLedgerFile>(ledgerPath, encryption), true);
+    service.setRetryDelay(300ms);
+    test::await(service.start());
+    test::spinFor(1500ms);  // due, but nobody to show it
+    EXPECT_EQ(service.pendingIdentifiers(), QStringList{"thread-1"});
+
+    ASSERT_TRUE(lateBus.restartServer());
+    ASSERT_TRUE(test::waitUntil([&] { return !lateBus.notifyCalls().isEmpty(); }));
+    EXPECT_EQ(lateBus.notifyCalls()[0].body, "Still here");
+    EXPECT_TRUE(test::waitUntil([&] { return service.pendingIdentifiers().isEmpty(); }));
+}
+
+TEST(ReminderServiceWithoutServer, AServerThatNeverAnswersIsAnErrorNotAHang)
+{
+    test::PrivateNotificationBus hungBus(std::nullopt);
+    ASSERT_TRUE(hungBus.failure().isEmpty()) << hungBus.failure().toStdString();
+    ASSERT_TRUE(hungBus.startSilentServer());
+    QTemporaryDir dir;
+    ReminderService service(std::make_shared<FreedesktopNotifications>(hungBus.connection()),
+                            std::make_shared<SealedReminderLedgerFile>(
+                                dir.filePath("ledger"), EncryptionService(std::make_shared<test::InMemoryKeyProvider>())),
+                            true);
+    test::await(service.start());
+    const Result<bool> authorization = test::await(service.requestAuthorization());
+    ASSERT_FALSE(authorization.ok());
+    EXPECT_TRUE(authorization.error().is(ErrorDomain::Reminder, ReminderError::NoNotificationServer));
+}
+
 TEST(ReminderServiceWithoutBus, FailsCleanly)
 {
     QTemporaryDir dir;

@@ -172,7 +172,7 @@ QCoro::Task<> ReminderService::present(QString identifier, quint64 generation)
     if (!shown) {
         if (stillWanted) {
             now->second.presenting = false;
-            arm(now->second, retryDelay);
+            arm(now->second, m_retryDelay);
         }
         co_return;
     }

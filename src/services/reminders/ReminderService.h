@@ -35,8 +35,8 @@ class ReminderService final : public QObject, public ReminderScheduling {
 public:
     // Nothing is shown sooner than this after scheduling or start-up.
     static constexpr std::chrono::milliseconds minimumDelay{1000};
-    // A reminder the desktop would not show is tried again after this.
-    static constexpr std::chrono::milliseconds retryDelay{60'000};
+    // A reminder the desktop would not show is tried again after this, by default.
+    static constexpr std::chrono::milliseconds defaultRetryDelay{60'000};
     // Timers are re-armed at least this often: monotonic timers stop while the machine
     // sleeps, the wall clock does not.
     static constexpr std::chrono::milliseconds longestWait{60'000};
@@ -53,6 +53,8 @@ public:
     QCoro::Task<VoidResult> schedule(Thread thread) override;
     QCoro::Task<> cancel(QString notificationIdentifier) override;
     QCoro::Task<> removeAll() override;
+
+    void setRetryDelay(std::chrono::milliseconds delay) { m_retryDelay = delay; }
 
     [[nodiscard]] QStringList pendingIdentifiers() const;
     [[nodiscard]] QList<ShownReminder> shownReminders() const { return m_shown.values(); }
@@ -91,6 +93,7 @@ private:
     Error m_loadError;
     std::shared_ptr<detail::LedgerGate> m_gate = std::make_shared<detail::LedgerGate>();
     quint64 m_nextGeneration = 1;
+    std::chrono::milliseconds m_retryDelay = defaultRetryDelay;
 };
 
 } // namespace pw
