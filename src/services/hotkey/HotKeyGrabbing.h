@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HotKeyChoice.h"
+#include "model/Result.h"
+
+#include <functional>
+
+namespace pw {
+
+// The window system's system-wide key grab for Super+Shift plus one key.
+class HotKeyGrabbing {
+public:
+    virtual ~HotKeyGrabbing() = default;
+
+    // Takes the combination for the choice; onPressed runs on the main thread once per
+    // press. Fails with a HotKeyError (or a platform error when there is no window system)
+    // and then holds nothing.
+    virtual VoidResult grab(HotKeyChoice choice, std::function<void()> onPressed) = 0;
+    // Gives the combination back. Harmless when nothing is held.
+    virtual void release() = 0;
+};
+
+} // namespace pw

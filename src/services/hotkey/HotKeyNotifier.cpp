@@ -1,0 +1,11 @@
+#include "HotKeyNotifier.h"
+
+namespace pw {
+
+HotKeyNotifier& HotKeyNotifier::instance()
+{
+    static HotKeyNotifier notifier;
+    return notifier;
+}
+
+} // namespace pw
