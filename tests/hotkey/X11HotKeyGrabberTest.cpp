@@ -60,6 +60,8 @@ struct LockCase {
     const char* lockKey;   // toggled on before the press and off after it; none when empty
 };
 
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
 class X11HotKeyWithLocks : public X11HotKeyTest, public testing::WithParamInterface<LockCase> {};
 
 TEST_P(X11HotKeyWithLocks, eachPressRunsTheActionOnce)

@@ -20,6 +20,8 @@ struct Case {
     std::optional<QByteArray> expected;   // display identifier
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PreferredDisplayTest : public testing::TestWithParam<Case> {};
 
 TEST_P(PreferredDisplayTest, choosesTheDisplay)

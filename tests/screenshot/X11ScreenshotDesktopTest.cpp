@@ -98,6 +98,8 @@ struct SpreadCase {
     QByteArray expected;
 };
 
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowOverTwoMonitors : public testing::TestWithParam<SpreadCase> {};
 
 TEST_P(WindowOverTwoMonitors, theMonitorWithTheLargerPartIsChosen)

@@ -60,6 +60,10 @@ VoidResult X11HotKeyGrabber::connect()
         return opened.error();
     m_connection = std::move(opened.value());
     m_keySymbols.reset(xcb_key_symbols_alloc(m_connection->get()));
+    if (!m_keySymbols) {
+        disconnect();
+        return Error{ErrorDomain::Platform, 1, QStringLiteral("The keyboard map of the X display cannot be read.")};
+    }
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection->get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
     return {};
@@ -170,16 +174,16 @@ void X11HotKeyGrabber::release()
 
 void X11HotKeyGrabber::readEvents()
 {
-    if (!m_connection)
-        return;
-    xcb_connection_t* c = m_connection->get();
-    while (x11::XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+    // The connection is looked up for every event: an action may register again, which
+    // can replace it.
+    while (m_connection) {
+        x11::XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection->get()));
+        if (!event)
+            break;
         if (!handle(event.get()))
             return;
-        if (!m_connection)
-            return;
     }
-    if (xcb_connection_has_error(c)) {
+    if (m_connection && m_connection->hasError()) {
         // The display went away; the next grab connects again.
         disconnect();
     }
