@@ -17,7 +17,7 @@ BUILD_PACKAGES=(
 # Enough of a desktop to start the program on a machine without a display.
 RUN_PACKAGES=(
     xvfb x11-xserver-utils x11-utils openbox dbus gnome-keyring libglib2.0-bin
-    x11vnc
+    x11vnc x11-apps
 )
 TEST_PACKAGES=(
     python3-dbusmock python3-dbus trayer pulseaudio pulseaudio-utils xdotool procps

@@ -40,4 +40,4 @@ export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
 ENV
 echo "Pocketwisp runs on the virtual display $DISPLAY."
 echo "To look at it: connect a VNC viewer to localhost:5900 (e.g. ssh -L 5900:localhost:5900 this machine),"
-echo "or take a picture: DISPLAY=$DISPLAY xwd -root -silent | convert xwd:- desktop.png"
+echo "or take a picture of it: xwd -display $DISPLAY -root -silent -out desktop.xwd"
