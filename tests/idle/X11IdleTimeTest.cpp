@@ -67,7 +67,9 @@ TEST(X11IdleTime, failsClearlyWithoutDisplayAndAfterLosingIt)
     X11IdleTime idle(server->displayName());
     EXPECT_GE(secondsOrFail(idle), 0.0);
     server->kill();
-    EXPECT_FALSE(idle.secondsSinceLastInput().ok());   // lost connection: an error, not a hang
+    const Result<double> lost = idle.secondsSinceLastInput();
+    ASSERT_FALSE(lost.ok());   // an error, not a hang
+    EXPECT_EQ(lost.error().message, QStringLiteral("The connection to the X display was lost."));
 }
 
 } // namespace

@@ -117,9 +117,13 @@ TEST(X11ScreenWhenTheDisplayGoesAway, failsWithoutHanging)
     X11ScreenReader screen(server->displayName());
     ASSERT_TRUE(screen.shareableContent().ok());
     server->kill();
-    EXPECT_FALSE(screen.grab(QRect(0, 0, 10, 10)).ok());
-    EXPECT_FALSE(screen.shareableContent().ok());
-    EXPECT_FALSE(screen.pointerLocation());
+    const auto grabbed = screen.grab(QRect(0, 0, 10, 10));
+    ASSERT_FALSE(grabbed.ok());
+    EXPECT_EQ(grabbed.error().message, QStringLiteral("The screen's picture could not be read: the connection to the X server was lost."));
+    // Later calls connect anew; another session may have taken the display number by now,
+    // so only that they return is certain.
+    (void)screen.shareableContent();
+    (void)screen.pointerLocation();
 }
 
 } // namespace
