@@ -3,15 +3,22 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace pw::base64 {
 
 namespace {
 
-// OpenSSL's block coders take an int length, so large inputs go through in slices; a multiple
-// of three (encoding) and of four (decoding) keeps the slices' texts joining without padding.
+// OpenSSL's block coders take an int length, so inputs go through in slices; a multiple of
+// three (encoding) and of four (decoding) keeps the slices' texts joining without padding.
 constexpr qsizetype encodeSlice = qsizetype(3) << 20;
 constexpr qsizetype decodeSlice = qsizetype(4) << 20;
+// Above this many slices the work is shared among the cores: the sealed payload of a backup
+// with screenshots is coded in one piece of a hundred megabytes or more.
+constexpr qsizetype slicesPerWorker = 2;
+constexpr unsigned maximumWorkers = 8;
 
 bool isAlphabet(char c)
 {
@@ -21,17 +28,48 @@ bool isAlphabet(char c)
 auto* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 auto* bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
+// Runs job(i) for every slice i, on this thread alone or on several. Each slice writes its own
+// part of the output, so they need no coordination beyond the shared counter.
+template <typename Job>
+void forEachSlice(qsizetype count, Job job)
+{
+    const unsigned workers = std::min({maximumWorkers, std::max(1u, std::thread::hardware_concurrency()),
+                                       unsigned(std::max<qsizetype>(1, count / slicesPerWorker))});
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned w = 1; w < workers; ++w)
+        helpers.emplace_back(work);
+    work();
+}
+
 } // namespace
 
 void append(QByteArray& out, QByteArrayView input)
 {
-    qsizetype at = out.size();
-    out.resize(at + encodedLength(input.size()));
-    for (qsizetype done = 0; done < input.size(); done += encodeSlice) {
-        const auto length = static_cast<int>(std::min(encodeSlice, input.size() - done));
-        // It also writes a terminating zero, into the next slice's room or QByteArray's own.
-        at += EVP_EncodeBlock(bytes(out.data() + at), bytes(input.data() + done), length);
-    }
+    const qsizetype start = out.size();
+    out.resize(start + encodedLength(input.size()));
+    char* text = out.data() + start;
+    const qsizetype slices = (input.size() + encodeSlice - 1) / encodeSlice;
+    forEachSlice(slices, [&](qsizetype i) {
+        const qsizetype from = i * encodeSlice;
+        const qsizetype length = std::min(encodeSlice, input.size() - from);
+        char* to = text + from / 3 * 4;
+        // EVP_EncodeBlock puts a zero after its text. A slice followed by another codes its last
+        // group apart, so that zero never lands in the text of a slice coded on another thread;
+        // the last slice's zero goes where QByteArray keeps its own.
+        const bool last = from + length == input.size();
+        const qsizetype head = last ? length : length - 3;
+        EVP_EncodeBlock(bytes(to), bytes(input.data() + from), static_cast<int>(head));
+        if (!last) {
+            unsigned char group[5];
+            EVP_EncodeBlock(group, bytes(input.data() + from + head), 3);
+            std::copy_n(group, 4, to + head / 3 * 4);
+        }
+    });
 }
 
 std::optional<QByteArray> decode(QByteArrayView text)
@@ -44,21 +82,23 @@ std::optional<QByteArray> decode(QByteArrayView text)
     // stored form has neither, so padding may only close the text.
     const qsizetype size = text.size();
     const qsizetype padding = text[size - 1] != '=' ? 0 : text[size - 2] != '=' ? 1 : 2;
-    if (!isAlphabet(text[0]) || !isAlphabet(text[size - 1 - padding])
-        || text.first(size - padding).contains('='))
+    if (!isAlphabet(text[0]) || !isAlphabet(text[size - 1 - padding]) || text.first(size - padding).contains('='))
         return std::nullopt;
 
     QByteArray out(size / 4 * 3, Qt::Uninitialized);
-    qsizetype at = 0;
-    for (qsizetype done = 0; done < size; done += decodeSlice) {
-        const auto length = static_cast<int>(std::min(decodeSlice, size - done));
-        const int written = EVP_DecodeBlock(bytes(out.data() + at), bytes(text.data() + done), length);
+    std::atomic<bool> failed{false};
+    const qsizetype slices = (size + decodeSlice - 1) / decodeSlice;
+    forEachSlice(slices, [&](qsizetype i) {
+        const qsizetype from = i * decodeSlice;
+        const auto length = static_cast<int>(std::min(decodeSlice, size - from));
+        const int written = EVP_DecodeBlock(bytes(out.data() + from / 4 * 3), bytes(text.data() + from), length);
         // Fewer bytes than the slice calls for means it trimmed white space off a slice's end.
         if (written != length / 4 * 3)
-            return std::nullopt;
-        at += written;
-    }
-    out.truncate(at - padding);
+            failed = true;
+    });
+    if (failed)
+        return std::nullopt;
+    out.truncate(out.size() - padding);
     return out;
 }
 

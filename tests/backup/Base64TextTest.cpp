@@ -35,7 +35,8 @@ TEST(Base64Text, ReadsOnlyPaddedStandardBase64)
 
 TEST(Base64Text, LargeInputsGoThroughInSlices)
 {
-    // Sizes around the coder's slices (3 MiB of bytes, 4 MiB of text) and at their ends.
+    // Sizes around the coder's slices (3 MiB of bytes, 4 MiB of text), up to several slices
+    // coded on more than one thread.
     QByteArray bytes(9 * 1024 * 1024 + 2, Qt::Uninitialized);
     QRandomGenerator generator(5);
     for (char& b : bytes)
