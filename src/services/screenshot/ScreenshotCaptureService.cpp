@@ -67,7 +67,9 @@ QCoro::Task<Result<CapturedScreenshot>> ScreenshotCaptureService::captureActiveD
     if (!image)
         co_return image.error();
 
-    const QByteArray png = co_await QtConcurrent::run([](const QImage& pixels) { return encodePng(pixels); }, image.value());
+    // A named future: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto encoding = QtConcurrent::run(&encodePng, image.value(), screenshotPngCompression);
+    const QByteArray png = co_await encoding;
     if (png.isEmpty())
         co_return ScreenshotError::encodingFailed();
     co_return CapturedScreenshot{png, screenshotTitle(display->frame.width(), display->frame.height())};
