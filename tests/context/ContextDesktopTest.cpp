@@ -10,6 +10,8 @@
 #include "services/context/ExternalContextTracker.h"
 #include "services/context/PocketwispIdentity.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace pw {
@@ -86,6 +88,8 @@ TEST_F(ContextDesktop, DescribesTheFrontmostApplicationFromItsWindow)
          QStringLiteral("org.example.PwNotes"), QStringLiteral("Pw Notes")},
         {"no entry: class name, no identifier", {"--class", "stray,StrayTool"}, std::nullopt, QStringLiteral("StrayTool")},
         {"no process identifier", {"--class", "stray,StrayTool", "--no-pid"}, std::nullopt, QStringLiteral("StrayTool"), false},
+        {"title in WM_NAME only", {"--class", "pweditor,PwCtxEditor", "--legacy-title"},
+         QStringLiteral("org.example.PwEditor"), QStringLiteral("Pw Editor")},
     };
     apps::X11Applications desktop(entries);
     ContextCaptureService service(desktop);
@@ -112,6 +116,25 @@ TEST_F(ContextDesktop, DescribesTheFrontmostApplicationFromItsWindow)
             EXPECT_FALSE(context.processIdentifier.has_value());
         EXPECT_FALSE(context.windowTitle.has_value());
     }
+}
+
+TEST_F(ContextDesktop, NoActiveWindowMeansNothingInFrontRatherThanAFailure)
+{
+    apps::X11Applications desktop(entries);
+    {
+        test::TestWindowClient client;
+        ASSERT_TRUE(client.start({"--class", "stray,StrayTool"}));
+        ASSERT_TRUE(activateAndWait(client.window()));
+    }
+    // Its only window is gone. openbox may leave _NET_ACTIVE_WINDOW naming the destroyed
+    // window; either way nothing is in front.
+    auto connection = x11::Connection::open();
+    ASSERT_TRUE(connection.ok());
+    ASSERT_TRUE(waitUntil([&] { return (*connection)->windowList((*connection)->root(), "_NET_CLIENT_LIST").isEmpty(); }));
+    auto frontmost = desktop.frontmostApplication();
+    ASSERT_TRUE(frontmost.ok()) << frontmost.error().message.toStdString();
+    EXPECT_FALSE(frontmost->has_value());
+    EXPECT_EQ(ContextCaptureService(desktop).captureFrontmostApplication(), CapturedContext::empty());
 }
 
 TEST_F(ContextDesktop, ACaptureWithPocketwispInFrontGetsTheApplicationActivatedBeforeIt)
@@ -163,6 +186,23 @@ TEST_F(ContextDesktop, ACaptureWithPocketwispInFrontGetsTheApplicationActivatedB
     expected.bundleIdentifier = QStringLiteral("org.example.PwEditor");
     expected.processIdentifier = static_cast<std::int32_t>(editor.processId());
     EXPECT_EQ(tracker.contextForCapture(), expected);
+}
+
+TEST(DesktopEntriesIndex, NoticesApplicationsInstalledLater)
+{
+    test::TestApplications& applications = installedApplications();
+    apps::DesktopEntries entries;
+    const QString lateId = QStringLiteral("org.example.PwLate%1").arg(QCoreApplication::applicationPid());
+    apps::WindowHints hints;
+    hints.exists = true;
+    hints.wmClass = QStringLiteral("PwLateClass");
+    ASSERT_TRUE(entries.entry(QStringLiteral("org.example.PwNotes")).has_value());
+    ASSERT_FALSE(entries.forWindow(hints).has_value());
+
+    applications.install(lateId, QStringLiteral("Pw Late"), {test::testWindowProgram()}, {QStringLiteral("StartupWMClass=PwLateClass")});
+    ASSERT_TRUE(waitUntil([&] { return entries.forWindow(hints).has_value(); }));
+    EXPECT_EQ(entries.forWindow(hints)->id, lateId);
+    EXPECT_EQ(entries.forWindow(hints)->name, QStringLiteral("Pw Late"));
 }
 
 TEST(ContextWithoutDesktop, EveryAdapterReportsAMissingDisplay)

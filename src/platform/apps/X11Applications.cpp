@@ -46,19 +46,21 @@ Result<std::optional<RunningApplication>> X11Applications::frontmostApplication(
         return c.error();
     x11::Connection& x = **c;
 
-    std::optional<xcb_window_t> active = x.windowProperty(x.root(), "_NET_ACTIVE_WINDOW");
-    if (!active || *active == XCB_WINDOW_NONE) {
+    const std::optional<xcb_window_t> active = x.windowProperty(x.root(), "_NET_ACTIVE_WINDOW");
+    std::optional<RunningApplication> application;
+    if (active && *active != XCB_WINDOW_NONE)
+        application = describeWindow(x, m_entries, *active);
+    if (!application) {
         if (x.hasError())
             return AppsPlatformError::connectionLost();
         if (!x.hasEwmhWindowManager())
             return AppsPlatformError::noWindowManager();
-        // The window manager clears the property for a moment while it switches windows;
-        // the window that holds the keyboard focus tells the same story meanwhile.
-        active = clientHoldingFocus(x);
-        if (!active)
-            return std::optional<RunningApplication>{};
+        // The window manager clears the property for a moment while it switches windows,
+        // and may leave it naming a window that was just destroyed; the window holding the
+        // keyboard focus tells the same story meanwhile.
+        if (const auto focused = clientHoldingFocus(x))
+            application = describeWindow(x, m_entries, *focused);
     }
-    auto application = describeWindow(x, m_entries, *active);
     if (x.hasError())
         return AppsPlatformError::connectionLost();
     return application;

@@ -3,7 +3,7 @@
 // session bus, and notes what happened to it in a marker file.
 //
 //   pw_test_window [--class INSTANCE,CLASS] [--title TEXT] [--pid N | --no-pid]
-//                  [--gtk-app-id ID] [--kde-desktop-file ID] [--windows N]
+//                  [--gtk-app-id ID] [--kde-desktop-file ID] [--windows N] [--legacy-title]
 //                  [--dbus-name NAME] [--marker FILE] [--lifetime SECONDS]
 //
 // Prints "window <id>" for each window and "ready" once everything is set up. Exits when its
@@ -74,10 +74,11 @@ int main(int argc, char** argv)
     const QCommandLineOption gtkOption("gtk-app-id", "_GTK_APPLICATION_ID", "id");
     const QCommandLineOption kdeOption("kde-desktop-file", "_KDE_NET_WM_DESKTOP_FILE", "id");
     const QCommandLineOption windowsOption("windows", "window count", "n", "1");
+    const QCommandLineOption legacyTitleOption("legacy-title", "WM_NAME only, no _NET_WM_NAME");
     const QCommandLineOption busOption("dbus-name", "bus name", "name");
     const QCommandLineOption markerOption("marker", "marker file", "file");
     const QCommandLineOption lifetimeOption("lifetime", "seconds", "s", "60");
-    parser.addOptions({classOption, titleOption, pidOption, noPidOption, gtkOption, kdeOption, windowsOption, busOption,
+    parser.addOptions({classOption, titleOption, pidOption, noPidOption, gtkOption, kdeOption, windowsOption, legacyTitleOption, busOption,
                        markerOption, lifetimeOption});
     parser.process(app);
     g_marker = parser.value(markerOption);
@@ -109,7 +110,8 @@ int main(int argc, char** argv)
             title += ' ' + QByteArray::number(i + 1);
         setText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setText(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-        setText(c, w, atom(c, "_NET_WM_NAME"), utf8, title);
+        if (!parser.isSet(legacyTitleOption))
+            setText(c, w, atom(c, "_NET_WM_NAME"), utf8, title);
         if (!parser.isSet(noPidOption)) {
             const uint32_t pid = parser.isSet(pidOption) ? parser.value(pidOption).toUInt()
                                                          : static_cast<uint32_t>(QCoreApplication::applicationPid());
