@@ -23,8 +23,7 @@ QString lastIdPart(const QString& id)
     return id.section(QLatin1Char('.'), -1);
 }
 
-template <typename Key>
-void insertFirst(QHash<QString, int>& map, const Key& key, int index)
+void insertFirst(QHash<QString, int>& map, const QString& key, int index)
 {
     if (!key.isEmpty() && !map.contains(key))
         map.insert(key, index);
@@ -121,7 +120,7 @@ std::optional<DesktopEntry> DesktopEntries::forWindow(const WindowHints& hints)
     // the entry's ID or its last dotted part ("org.gnome.Nautilus" for "Nautilus").
     const QStringList names{hints.wmClass, hints.wmInstance};
     for (const QString& name : names)
-        if (auto found = at(m_byWmClass.value(name, -1)); found && !name.isEmpty())
+        if (auto found = at(m_byWmClass.value(name, -1)))
             return found;
     for (const QString& name : names) {
         if (name.isEmpty())

@@ -63,8 +63,8 @@ WindowHints readWindowHints(x11::Connection& connection, xcb_window_t window)
     hints.wmClass = QString::fromLocal8Bit(classParts.value(1));
     hints.gtkApplicationId = QString::fromUtf8(valueBytes(replies[GtkId]));
     hints.kdeDesktopFile = QString::fromUtf8(valueBytes(replies[KdeFile]));
-    if (const QByteArray title = valueBytes(replies[NetName]); replies[NetName] && replies[NetName]->type != XCB_ATOM_NONE)
-        hints.title = QString::fromUtf8(title);
+    if (replies[NetName] && replies[NetName]->type != XCB_ATOM_NONE)
+        hints.title = QString::fromUtf8(valueBytes(replies[NetName]));
     else if (replies[Name] && replies[Name]->type != XCB_ATOM_NONE)
         hints.title = legacyText(valueBytes(replies[Name]));
     return hints;

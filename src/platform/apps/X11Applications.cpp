@@ -4,7 +4,6 @@
 #include "platform/apps/WindowApplication.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -34,8 +33,8 @@ Result<x11::Connection*> X11Applications::connection()
     }
     // This connection selects no events; what arrives are errors of requests without
     // replies (a window that vanished meanwhile). Nobody needs them.
-    while (x11::XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(m_connection->get())})
-        ;
+    while (x11::XcbPtr<xcb_generic_event_t>{xcb_poll_for_event(m_connection->get())}) {
+    }
     return m_connection.get();
 }
 

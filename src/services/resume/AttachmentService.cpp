@@ -20,6 +20,8 @@ VoidResult AttachmentService::openFile(const FileAttachment& file)
     // Opening whatever now sits at the path could show the user someone else's file.
     if (resolved->stale)
         return AttachmentError::staleBookmark();
+    // No access grant is needed around the open: the reference is a plain path and the
+    // file's own permissions decide.
     if (!m_opener.openUrl(QUrl::fromLocalFile(resolved->path)))
         return AttachmentError::couldNotOpen();
     return {};
