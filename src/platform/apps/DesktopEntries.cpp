@@ -1,6 +1,6 @@
 #include "DesktopEntries.h"
 
-#include "platform/apps/GioHandles.h"
+#include "platform/glib/GLibHandles.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -43,7 +43,7 @@ struct DesktopEntries::Monitor {
 
     static void changed(GAppInfoMonitor*, gpointer owner) { static_cast<DesktopEntries*>(owner)->invalidate(); }
 
-    GObjectPtr<GAppInfoMonitor> monitor;
+    glib::ObjectPtr<GAppInfoMonitor> monitor;
     gulong handler = 0;
 };
 

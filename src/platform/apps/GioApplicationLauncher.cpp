@@ -1,7 +1,7 @@
 #include "GioApplicationLauncher.h"
 
 #include "platform/apps/AppsPlatformError.h"
-#include "platform/apps/GioHandles.h"
+#include "platform/glib/GLibHandles.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,12 +20,12 @@ namespace {
 constexpr qint64 kStartingWindowMs = 15000;
 constexpr int kReopenTimeoutMs = 5000;
 
-GObjectPtr<GDesktopAppInfo> desktopAppInfo(const QString& bundleIdentifier)
+glib::ObjectPtr<GDesktopAppInfo> desktopAppInfo(const QString& bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty())
         return nullptr;
     const QByteArray id = (bundleIdentifier + QStringLiteral(".desktop")).toUtf8();
-    return GObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new(id.constData()));
+    return glib::ObjectPtr<GDesktopAppInfo>(g_desktop_app_info_new(id.constData()));
 }
 
 void rememberPid(GDesktopAppInfo*, GPid pid, gpointer target)
@@ -67,14 +67,14 @@ VoidResult GioApplicationLauncher::launch(const QString& bundleIdentifier)
         return {};
     m_pending.remove(bundleIdentifier);
 
-    GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    glib::ObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
     qint64 pid = 0;
     GError* rawError = nullptr;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib detaches the child, so nothing is left to reap.
     // D-Bus activatable entries are started over the bus and report no process.
     const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
         info.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH, nullptr, nullptr, &rememberPid, &pid, &rawError);
-    GErrorPtr error(rawError);
+    glib::ErrorPtr error(rawError);
     if (!launched)
         return AppsPlatformError::launchFailed(bundleIdentifier,
                                                error ? QString::fromUtf8(error->message) : QStringLiteral("unknown failure."));

@@ -1,6 +1,6 @@
 #include "NoPromptService.h"
 
-#include "GLibHandles.h"
+#include "platform/glib/GLibHandles.h"
 
 namespace {
 

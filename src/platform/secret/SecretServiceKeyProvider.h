@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GLibHandles.h"
+#include "platform/glib/GLibHandles.h"
 #include "storage/KeyProviding.h"
 
 #include <QString>
