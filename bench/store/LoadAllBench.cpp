@@ -22,7 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#define SECRET_API_SUBJECT_TO_CHANGE
+#include <libsecret/secret.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -81,19 +85,22 @@ const DataSet& dataSet(int count)
     return *set;
 }
 
-// The floor: what any loader must do, with the key already in hand.
+// The floor: what any loader must do, with the key already in hand: list the folder without
+// looking at attributes, read each file, open it in place, decode the JSON, sort.
 QList<Thread> loadBare(const QString& root, const BackupKey& key)
 {
-    const QString folder = root + QStringLiteral("/Threads");
+    const std::filesystem::path folder = QFile::encodeName(root + QStringLiteral("/Threads")).toStdString();
     QList<Thread> threads;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.thread")}, QDir::Files)) {
-        QFile file(folder + u'/' + name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".thread")
+            continue;
+        QFile file(QFile::decodeName(QByteArray::fromStdString(entry.path().native())));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        auto plain = sealedbox::open(key, file.readAll());
-        if (!plain)
+        QByteArray box = file.readAll();
+        if (!sealedbox::openInPlace(key, box))
             continue;
-        auto thread = ThreadJson::fromJson(*plain);
+        auto thread = ThreadJson::fromJson(box);
         if (thread)
             threads.append(std::move(thread).value());
     }
@@ -145,6 +152,57 @@ void loadKeyring(benchmark::State& state)
     loadThrough(state, keyringProvider());
 }
 
+// One key fetch alone: loadAll makes one per record.
+void fetchKey(benchmark::State& state)
+{
+    auto provider = keyringProvider();
+    for (auto _ : state) {
+        if (!provider->loadOrCreateKey()) {
+            state.SkipWithError("no key");
+            break;
+        }
+    }
+}
+
+// What a lookup could cost: the item's D-Bus path found and its secret read, two calls to the
+// keyring, without the per-item proxy (its property load and match rules) that the search with
+// secrets builds. For comparison only; the provider does its own lookup.
+void fetchKeyByPath(benchmark::State& state)
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service) {
+        state.SkipWithError("no Secret Service");
+        g_clear_error(&error);
+        return;
+    }
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    const QByteArray serviceName = keyringService.toUtf8();
+    const QByteArray accountName = keyringAccount.toUtf8();
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(serviceName.constData()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(accountName.constData()));
+    for (auto _ : state) {
+        gchar** unlocked = nullptr;
+        gchar** locked = nullptr;
+        SecretValue* value = nullptr;
+        if (secret_service_search_for_dbus_paths_sync(service, nullptr, attributes, nullptr, &unlocked, &locked, &error)
+            && unlocked && unlocked[0])
+            value = secret_service_get_secret_for_dbus_path_sync(service, unlocked[0], nullptr, &error);
+        g_strfreev(unlocked);
+        g_strfreev(locked);
+        if (!value) {
+            state.SkipWithError("no key");
+            g_clear_error(&error);
+            break;
+        }
+        gsize length = 0;
+        benchmark::DoNotOptimize(secret_value_get(value, &length));
+        secret_value_unref(value);
+    }
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +227,11 @@ int main(int argc, char** argv)
         configure(benchmark::RegisterBenchmark("LoadAll/inMemoryKey", loadInMemory), count);
         if (keyringEnabled())
             configure(benchmark::RegisterBenchmark("LoadAll/secretServiceKeyring", loadKeyring), count);
+    }
+    if (keyringEnabled())
+    {
+        benchmark::RegisterBenchmark("KeyFetch/secretServiceKeyProvider", fetchKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark("KeyFetch/pathSearchThenSecret", fetchKeyByPath)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
