@@ -1,5 +1,5 @@
 // The X11 and GIO adapters for real, on a display of the test's own with openbox.
-#include "PrivateDesktop.h"
+#include "PrivateDesktopSuite.h"
 #include "support/Await.h"
 
 #include "platform/apps/AppsPlatformError.h"
@@ -17,6 +17,7 @@
 namespace pw {
 namespace {
 
+using test::activateAndWait;
 using test::waitUntil;
 
 test::TestApplications& installedApplications()
@@ -33,38 +34,9 @@ test::TestApplications& installedApplications()
     return applications;
 }
 
-class ContextDesktop : public testing::Test {
+class ContextDesktop : public test::PrivateDesktopSuite<installedApplications> {
 protected:
-    static void SetUpTestSuite()
-    {
-        installedApplications();
-        s_display = std::make_unique<test::PrivateDisplay>();
-        s_startError = s_display->start(true);
-        if (s_startError.isEmpty())
-            qputenv("DISPLAY", s_display->name());
-    }
-    static void TearDownTestSuite() { s_display.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(installedApplications().isValid());
-        ASSERT_TRUE(s_startError.isEmpty()) << s_startError.toStdString();
-    }
-
-    static bool activateAndWait(std::uint32_t window)
-    {
-        return waitUntil([window] {
-            if (test::activeWindow() == window)
-                return true;
-            test::xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-            return waitUntil([window] { return test::activeWindow() == window; }, std::chrono::milliseconds(500));
-        });
-    }
-
     apps::DesktopEntries entries;
-
-    static inline std::unique_ptr<test::PrivateDisplay> s_display;
-    static inline QString s_startError;
 };
 
 struct WindowCase {
@@ -241,11 +213,11 @@ TEST(ContextWithoutDesktop, EveryAdapterReportsAMissingDisplay)
 TEST(ContextWithoutDesktop, EveryAdapterReportsAMissingWindowManager)
 {
     installedApplications();
-    test::PrivateDisplay bare;
-    const QString started = bare.start(false);
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    QString why;
+    const auto bare = test::PrivateXServer::start({}, &why);
+    ASSERT_TRUE(bare) << why.toStdString();
     apps::DesktopEntries entries;
-    apps::X11Applications desktop(entries, bare.name());
+    apps::X11Applications desktop(entries, bare->displayName());
 
     auto frontmost = desktop.frontmostApplication();
     ASSERT_FALSE(frontmost.ok());
@@ -262,7 +234,7 @@ TEST(ContextWithoutDesktop, EveryAdapterReportsAMissingWindowManager)
     EXPECT_FALSE(desktop.activate(unmanaged));
 
     apps::X11ActivationWatcher watcher(entries);
-    auto watching = watcher.start(bare.name());
+    auto watching = watcher.start(bare->displayName());
     ASSERT_FALSE(watching.ok());
     EXPECT_TRUE(AppsPlatformError::is(watching.error(), AppsPlatformError::Code::noWindowManager));
 }
@@ -270,12 +242,14 @@ TEST(ContextWithoutDesktop, EveryAdapterReportsAMissingWindowManager)
 TEST(ContextWithoutDesktop, TheWatcherStopsQuietlyWhenTheDisplayGoesAway)
 {
     installedApplications();
-    auto display = std::make_unique<test::PrivateDisplay>();
-    const QString started = display->start(true);
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    QString why;
+    test::PrivateXServer::Options desktop;
+    desktop.windowManager = true;
+    auto display = test::PrivateXServer::start(desktop, &why);
+    ASSERT_TRUE(display) << why.toStdString();
     apps::DesktopEntries entries;
     apps::X11ActivationWatcher watcher(entries);
-    ASSERT_TRUE(watcher.start(display->name()).ok());
+    ASSERT_TRUE(watcher.start(display->displayName()).ok());
     display.reset();
     EXPECT_TRUE(waitUntil([&] { return !watcher.isWatching(); }));
 }

@@ -1,4 +1,4 @@
-#include "PrivateXServer.h"
+#include "support/PrivateXServer.h"
 #include "platform/hotkey/X11HotKeyGrabber.h"
 #include "services/hotkey/GlobalHotKey.h"
 #include "services/hotkey/HotKeyError.h"

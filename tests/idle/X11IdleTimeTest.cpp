@@ -1,4 +1,4 @@
-#include "PrivateXServer.h"
+#include "support/PrivateXServer.h"
 #include "platform/idle/X11IdleTime.h"
 
 #include <QDeadlineTimer>

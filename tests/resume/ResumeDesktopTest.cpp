@@ -1,6 +1,6 @@
 // Resume through the real adapters: EWMH activation, GIO launch and org.freedesktop.Application,
 // on a display of the test's own with openbox.
-#include "PrivateDesktop.h"
+#include "PrivateDesktopSuite.h"
 #include "ResumeFakes.h"
 
 #include "platform/apps/AppsPlatformError.h"
@@ -21,6 +21,7 @@
 namespace pw {
 namespace {
 
+using test::activateAndWait;
 using test::waitUntil;
 
 const QString kRunningId = QStringLiteral("org.example.PwRunning");
@@ -66,43 +67,14 @@ Thread threadFor(std::optional<QString> name, std::optional<QString> bundle, QLi
     return thread;
 }
 
-class ResumeDesktop : public testing::Test {
+class ResumeDesktop : public test::PrivateDesktopSuite<installedApplications> {
 protected:
-    static void SetUpTestSuite()
-    {
-        installedApplications();
-        s_display = std::make_unique<test::PrivateDisplay>();
-        s_startError = s_display->start(true);
-        if (s_startError.isEmpty())
-            qputenv("DISPLAY", s_display->name());
-    }
-    static void TearDownTestSuite() { s_display.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(installedApplications().isValid());
-        ASSERT_TRUE(s_startError.isEmpty()) << s_startError.toStdString();
-    }
-
-    static bool activateAndWait(std::uint32_t window)
-    {
-        return waitUntil([window] {
-            if (test::activeWindow() == window)
-                return true;
-            test::xdotool({QStringLiteral("windowactivate"), QString::number(window)});
-            return waitUntil([window] { return test::activeWindow() == window; }, std::chrono::milliseconds(500));
-        });
-    }
-
     apps::DesktopEntries entries;
     apps::X11Applications workspace{entries};
     apps::GioApplicationLauncher launcher;
     test::FakeOpener opener;
     AttachmentService attachments{opener};
     ResumeService service{workspace, launcher, attachments};
-
-    static inline std::unique_ptr<test::PrivateDisplay> s_display;
-    static inline QString s_startError;
 };
 
 TEST_F(ResumeDesktop, BringsARunningApplicationForwardWithAllItsWindows)
@@ -205,12 +177,12 @@ TEST_F(ResumeDesktop, NeverResumesIntoPocketwispAndFallsThroughToTheAttachment)
 TEST(ResumeWithoutWindowManager, ReportsItAndStartsNothing)
 {
     installedApplications();
-    test::PrivateDisplay bare;
-    const QString started = bare.start(false);
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    QString why;
+    const auto bare = test::PrivateXServer::start({}, &why);
+    ASSERT_TRUE(bare) << why.toStdString();
 
     apps::DesktopEntries entries;
-    apps::X11Applications workspace(entries, bare.name());
+    apps::X11Applications workspace(entries, bare->displayName());
     apps::GioApplicationLauncher launcher;
     test::FakeOpener opener;
     AttachmentService attachments(opener);

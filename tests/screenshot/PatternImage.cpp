@@ -1,7 +1,7 @@
 #include "PatternImage.h"
 
-#include "Pattern.h"
-#include "PrivateXServer.h"
+#include "support/Pattern.h"
+#include "support/PrivateXServer.h"
 
 namespace pw::test {
 

@@ -1,5 +1,5 @@
 #include "PatternImage.h"
-#include "PrivateXServer.h"
+#include "support/PrivateXServer.h"
 #include "platform/screen/X11ScreenReader.h"
 #include "services/screenshot/ScreenshotCaptureService.h"
 #include "support/Await.h"

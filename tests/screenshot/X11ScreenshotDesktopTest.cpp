@@ -1,5 +1,5 @@
 #include "PatternImage.h"
-#include "PrivateXServer.h"
+#include "support/PrivateXServer.h"
 #include "platform/screen/QtOwnWindowHider.h"
 #include "platform/screen/X11ScreenReader.h"
 #include "platform/x11/Xcb.h"

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 
 namespace pw::test {
 
@@ -18,5 +19,8 @@ T await(QCoro::Task<T>&& task)
 
 // Keeps the event loop turning for a while so timers and queued work can run.
 void spinFor(std::chrono::milliseconds duration);
+
+// Keeps the event loop turning until the condition holds; false after the timeout.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace pw::test

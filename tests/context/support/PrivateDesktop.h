@@ -1,41 +1,18 @@
 #pragma once
 
-#include <QByteArray>
+#include "support/Await.h"
+#include "support/PrivateXServer.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace pw::test {
-
-// Turns the event loop until the condition holds; false after the timeout.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// An X server of the test's own (Xvfb on a free display number), with openbox when asked,
-// so that focus changes made by other tests running at the same time cannot interfere.
-class PrivateDisplay {
-public:
-    PrivateDisplay() = default;
-    ~PrivateDisplay();
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-    // Empty on success, else why it failed.
-    QString start(bool withWindowManager);
-    void stop();
-    [[nodiscard]] const QByteArray& name() const { return m_name; }
-
-private:
-    std::unique_ptr<QProcess> m_server;
-    std::unique_ptr<QProcess> m_windowManager;
-    QByteArray m_name;
-};
 
 // The installed applications a test sees: private XDG data folders with desktop entries.
 // Must be set up before the process first asks GIO about applications (GLib reads the
@@ -80,6 +57,8 @@ bool xdotool(const QStringList& arguments);
 
 // Reads the root window's _NET_ACTIVE_WINDOW on the current $DISPLAY.
 std::optional<std::uint32_t> activeWindow();
+// Asks the window manager on the current $DISPLAY to activate the window until it is active.
+bool activateAndWait(std::uint32_t window);
 // True when the window manager shows the window minimised.
 bool isWindowMinimised(std::uint32_t window);
 

@@ -8,19 +8,20 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace pw::test {
 
 // An Xvfb of the test's own on a free display number, for desktops the shared test session
-// does not offer (no RandR, no window manager) and for input that must not disturb other
-// tests. Stopped with the object.
+// does not offer (no RandR, no window manager), for input that must not disturb other tests
+// and for focus changes that other tests must not disturb. Stopped with the object.
 class PrivateXServer {
 public:
     struct Options {
         QSize size{1280, 800};
         QStringList extraArguments;   // e.g. {"-extension", "RANDR"}
         QList<QRect> monitors;        // split the screen into RandR monitors
-        bool windowManager = false;   // start openbox
+        bool windowManager = false;   // start openbox and wait until it manages windows
     };
 
     // Nothing when it cannot start; `why` then says what failed.
@@ -42,6 +43,7 @@ public:
 
 private:
     PrivateXServer() = default;
+    QProcess* startChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment, bool quiet);
 
     QTemporaryDir m_dir;
     QByteArray m_display;
@@ -49,10 +51,17 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_children;
 };
 
-// Runs a command on the given display (the shared session's when empty) to its end.
+// Runs a command on the given display (the one $DISPLAY names when empty) to its end.
 bool runOn(const QByteArray& display, const QString& program, const QStringList& arguments, int timeoutMs = 10000);
 
 // Waits for a line on a child's standard output; empty on timeout or exit.
 QByteArray readLine(QProcess& process, int timeoutMs = 10000);
+
+// Makes a child that is about to start die with the test, even when the test is killed
+// before it can clean up.
+void diesWithTest(QProcess& process);
+
+// Asks a child to end, and kills it when it does not.
+void stopProcess(QProcess& process);
 
 } // namespace pw::test
