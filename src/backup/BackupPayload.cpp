@@ -1,6 +1,7 @@
 #include "BackupPayload.h"
 
 #include "Base64Text.h"
+#include "ParallelWork.h"
 #include "model/JsonError.h"
 #include "model/JsonReader.h"
 #include "model/JsonScalars.h"
@@ -11,36 +12,45 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <vector>
+
 namespace pw {
 
 namespace {
 
 const QString screenshotsKey = QStringLiteral("screenshots");
 
-Result<QByteArray> decodeImage(const QJsonValue& value, const QString& path)
-{
-    // Megabytes per screenshot: OpenSSL's Base64 reader is several times faster than Qt's.
-    if (value.isString()) {
-        if (auto bytes = base64::decode(value.toString().toLatin1()))
-            return std::move(*bytes);
-    }
-    return json::decodeBytes(value, path);   // refuses it too, naming the fault
-}
-
 Result<QMap<QUuid, QByteArray>> decodeScreenshots(const QJsonArray& entries)
 {
     if (entries.size() % 2 != 0)
         return JsonError::invalidValue(screenshotsKey, QStringLiteral("an identifier without its bytes"));
-    QMap<QUuid, QByteArray> screenshots;
-    for (qsizetype i = 0; i < entries.size(); i += 2) {
-        const QString keyPath = QStringLiteral("%1[%2]").arg(screenshotsKey).arg(i);
-        auto id = json::decodeUuid(entries.at(i), keyPath);
+    const auto pathOf = [](qsizetype i) { return QStringLiteral("%1[%2]").arg(screenshotsKey).arg(i); };
+    const qsizetype count = entries.size() / 2;
+    QList<QUuid> ids;
+    for (qsizetype i = 0; i < count; ++i) {
+        auto id = json::decodeUuid(entries.at(2 * i), pathOf(2 * i));
         if (!id)
             return id.error();
-        auto bytes = decodeImage(entries.at(i + 1), QStringLiteral("%1[%2]").arg(screenshotsKey).arg(i + 1));
-        if (!bytes)
-            return bytes.error();
-        screenshots.insert(*id, std::move(*bytes));
+        ids.append(*id);
+    }
+    // Megabytes each: read side by side on the cores, with OpenSSL's Base64 reader, several times
+    // faster than Qt's. The array is only read, each job its own entry.
+    std::vector<std::optional<QByteArray>> images(static_cast<std::size_t>(count));
+    parallel::forEach(count, 2, [&](qsizetype i) {
+        const QJsonValue value = entries.at(2 * i + 1);
+        if (value.isString())
+            images[std::size_t(i)] = base64::decode(value.toString().toLatin1());
+    });
+    QMap<QUuid, QByteArray> screenshots;
+    for (qsizetype i = 0; i < count; ++i) {
+        auto& image = images[std::size_t(i)];
+        if (!image) {
+            auto refused = json::decodeBytes(entries.at(2 * i + 1), pathOf(2 * i + 1));   // names the fault
+            if (!refused)
+                return refused.error();
+            image = std::move(*refused);
+        }
+        screenshots.insert(ids[i], std::move(*image));
     }
     return screenshots;
 }
@@ -61,12 +71,14 @@ QByteArray encodeBackupPayload(const BackupContent& content, qsizetype headroom,
     headText.chop(1);   // the closing brace; the screenshots follow
 
     // Qt writes everything but the screenshots: as QJsonValues their Base64 texts would be held
-    // twice over in UTF-16. UUID and Base64 texts need no escaping, so they go in directly.
+    // twice over in UTF-16. UUID and Base64 texts need no escaping, so they go in directly,
+    // each into its own place in the output, coded side by side on the cores.
     const QByteArray opening = ",\"" + screenshotsKey.toLatin1() + "\":[";
     qsizetype size = headroom + headText.size() + opening.size() + 2 + tailroom;
-    for (auto it = content.screenshots.cbegin(); it != content.screenshots.cend(); ++it)
-        size += 36 + 6 + base64::encodedLength(it->size());
-
+    for (const QByteArray& image : content.screenshots)
+        size += 36 + 6 + base64::encodedLength(image.size());
+    QList<QByteArrayView> images;
+    QList<qsizetype> textAt;
     QByteArray out;
     out.reserve(size);
     out.append(headroom, '\0');
@@ -76,10 +88,17 @@ QByteArray encodeBackupPayload(const BackupContent& content, qsizetype headroom,
         if (it != content.screenshots.cbegin())
             out.append(',');
         out.append('"').append(uuidText(it.key()).toLatin1()).append("\",\"");
-        base64::append(out, *it);
+        images.append(*it);
+        textAt.append(out.size());
+        out.resize(out.size() + base64::encodedLength(it->size()));   // room for the text
         out.append('"');
     }
     out.append("]}");
+    char* base = out.data();
+    parallel::forEach(images.size(), 2, [&](qsizetype i) {
+        base64::encodeInto(base + textAt[i], images[i]);
+        base[textAt[i] + base64::encodedLength(images[i].size())] = '"';   // over the coder's zero
+    });
     return out;
 }
 

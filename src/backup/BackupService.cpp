@@ -10,6 +10,8 @@
 
 #include <openssl/rand.h>
 
+#include <future>
+
 namespace pw {
 
 namespace {
@@ -51,11 +53,13 @@ Result<QByteArray> BackupService::encrypt(const BackupContent& content, const QS
     QByteArray salt(saltSize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1)
         return BackupError::invalidArchive();
-    auto key = deriveBackupKey(password, salt, m_iterations);
+    // The derivation keeps one core busy for a while; the payload is written meanwhile.
+    auto derivation = std::async(std::launch::async,
+                                 [&password, &salt, this] { return deriveBackupKey(password, salt, m_iterations); });
+    QByteArray box = encodeBackupPayload(content, sealedbox::nonceSize, sealedbox::tagSize);
+    auto key = derivation.get();
     if (!key)
         return key.error();
-
-    QByteArray box = encodeBackupPayload(content, sealedbox::nonceSize, sealedbox::tagSize);
     if (!sealedbox::sealInPlace(*key, box))
         return BackupError::invalidArchive();
     return encodeBackupEnvelope(BackupEnvelope{1, std::move(salt), m_iterations, std::move(box)});

@@ -1,11 +1,11 @@
 #include "Base64Text.h"
 
+#include "ParallelWork.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 
 namespace pw::base64 {
 
@@ -15,10 +15,9 @@ namespace {
 // three (encoding) and of four (decoding) keeps the slices' texts joining without padding.
 constexpr qsizetype encodeSlice = qsizetype(3) << 20;
 constexpr qsizetype decodeSlice = qsizetype(4) << 20;
-// Above this many slices the work is shared among the cores: the sealed payload of a backup
+// From two slices each, the work is shared among the cores: the sealed payload of a backup
 // with screenshots is coded in one piece of a hundred megabytes or more.
 constexpr qsizetype slicesPerWorker = 2;
-constexpr unsigned maximumWorkers = 8;
 
 bool isAlphabet(char c)
 {
@@ -28,25 +27,17 @@ bool isAlphabet(char c)
 auto* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 auto* bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
-// Runs job(i) for every slice i, on this thread alone or on several. Each slice writes its own
-// part of the output, so they need no coordination beyond the shared counter.
-template <typename Job>
-void forEachSlice(qsizetype count, Job job)
-{
-    const unsigned workers = std::min({maximumWorkers, std::max(1u, std::thread::hardware_concurrency()),
-                                       unsigned(std::max<qsizetype>(1, count / slicesPerWorker))});
-    std::atomic<qsizetype> next{0};
-    auto work = [&] {
-        for (qsizetype i = next++; i < count; i = next++)
-            job(i);
-    };
-    std::vector<std::jthread> helpers;
-    for (unsigned w = 1; w < workers; ++w)
-        helpers.emplace_back(work);
-    work();
-}
-
 } // namespace
+
+void encodeInto(char* out, QByteArrayView input)
+{
+    for (qsizetype from = 0; from < input.size(); from += encodeSlice) {
+        const auto length = static_cast<int>(std::min(encodeSlice, input.size() - from));
+        EVP_EncodeBlock(bytes(out + from / 3 * 4), bytes(input.data() + from), length);
+    }
+    if (input.isEmpty())
+        *out = '\0';
+}
 
 void append(QByteArray& out, QByteArrayView input)
 {
@@ -54,7 +45,7 @@ void append(QByteArray& out, QByteArrayView input)
     out.resize(start + encodedLength(input.size()));
     char* text = out.data() + start;
     const qsizetype slices = (input.size() + encodeSlice - 1) / encodeSlice;
-    forEachSlice(slices, [&](qsizetype i) {
+    parallel::forEach(slices, slicesPerWorker, [&](qsizetype i) {
         const qsizetype from = i * encodeSlice;
         const qsizetype length = std::min(encodeSlice, input.size() - from);
         char* to = text + from / 3 * 4;
@@ -88,7 +79,7 @@ std::optional<QByteArray> decode(QByteArrayView text)
     QByteArray out(size / 4 * 3, Qt::Uninitialized);
     std::atomic<bool> failed{false};
     const qsizetype slices = (size + decodeSlice - 1) / decodeSlice;
-    forEachSlice(slices, [&](qsizetype i) {
+    parallel::forEach(slices, slicesPerWorker, [&](qsizetype i) {
         const qsizetype from = i * decodeSlice;
         const auto length = static_cast<int>(std::min(decodeSlice, size - from));
         const int written = EVP_DecodeBlock(bytes(out.data() + from / 4 * 3), bytes(text.data() + from), length);

@@ -15,6 +15,10 @@ namespace pw::base64 {
 // a slow byte-by-byte coder is affordable there.
 void append(QByteArray& out, QByteArrayView bytes);
 
+// Writes the text at `out` on this thread, followed by a zero: room for
+// encodedLength(bytes.size()) + 1 characters.
+void encodeInto(char* out, QByteArrayView bytes);
+
 // Standard alphabet with padding, no line breaks or white space; anything else is refused.
 [[nodiscard]] std::optional<QByteArray> decode(QByteArrayView text);
 

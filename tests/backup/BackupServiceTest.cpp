@@ -48,6 +48,23 @@ TEST_F(BackupServiceTest, RoundTripsThreadsAndScreenshots)
     EXPECT_EQ(*read, content);
 }
 
+TEST_F(BackupServiceTest, ScreenshotsOfEverySizeRoundTrip)
+{
+    // Coded side by side: each text must land in its own place, quotes and commas intact.
+    BackupContent content;
+    for (qsizetype size : {0, 1, 2, 3, 4, 5, 1000, 3 * 1024 * 1024 + 1}) {
+        QByteArray image(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            image[i] = char(i * 131 + size);
+        content.screenshots.insert(QUuid::createUuid(), image);
+    }
+    auto file = service.encrypt(content, password);
+    ASSERT_TRUE(file.ok());
+    auto read = service.decrypt(*file, password);
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    EXPECT_EQ(read->screenshots, content.screenshots);
+}
+
 TEST_F(BackupServiceTest, FileIsACompactEnvelopeAroundTheContentJson)
 {
     const BackupContent content = sampleContent();
@@ -243,6 +260,10 @@ TEST_F(BackupServiceTest, OpenedPayloadIsJudgedAfterOpening)
         {R"({"version":1,"createdAt":5,"threads":[],"screenshots":["6B29FC40-CA47-1067-B31D-00DD010662DA"]})",
          BackupError::Code::wrongPasswordOrDamaged},
         {R"({"version":1,"createdAt":5,"threads":[],"screenshots":["not-a-uuid","AAAA"]})",
+         BackupError::Code::wrongPasswordOrDamaged},
+        {R"({"version":1,"createdAt":5,"threads":[],"screenshots":["6B29FC40-CA47-1067-B31D-00DD010662DA","AA*A"]})",
+         BackupError::Code::wrongPasswordOrDamaged},
+        {R"({"version":1,"createdAt":5,"threads":[],"screenshots":["6B29FC40-CA47-1067-B31D-00DD010662DA",7]})",
          BackupError::Code::wrongPasswordOrDamaged},
         {R"({"version":1,"createdAt":5,"threads":[],"screenshots":{}})", BackupError::Code::wrongPasswordOrDamaged},
         {R"({"version":"1","createdAt":5,"threads":[],"screenshots":[]})", BackupError::Code::wrongPasswordOrDamaged},
