@@ -413,17 +413,12 @@ QCoro::Task<VoidResult> AppState::importBackup(QString password, QString sourceP
     if (!content)
         co_return content.error();
 
-    // Merge by identifier: same ids replace, nothing is deleted, nothing is scheduled.
-    for (auto it = content->screenshots.cbegin(); it != content->screenshots.cend(); ++it) {
-        auto saved = co_await repository->saveScreenshot(it.value(), it.key());
-        if (!saved)
-            co_return saved.error();
-    }
-    for (const Thread& thread : content->threads) {
-        auto saved = co_await repository->save(thread);
-        if (!saved)
-            co_return saved.error();
-    }
+    // Merge by identifier: same ids replace, nothing is deleted, nothing is scheduled. One
+    // batch, so the disk is flushed once for all the files rather than once per file.
+    auto saving = repository->saveAll(std::move(content->threads), std::move(content->screenshots));
+    auto saved = co_await saving;
+    if (!saved)
+        co_return saved.error();
     auto reloaded = co_await repository->loadAll();
     if (!reloaded)
         co_return reloaded.error();

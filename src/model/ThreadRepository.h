@@ -4,6 +4,7 @@
 #include "Thread.h"
 
 #include <QCoroTask>
+#include <QMap>
 
 #include <optional>
 
@@ -23,6 +24,10 @@ public:
     // Succeeds when the file is already gone.
     virtual QCoro::Task<VoidResult> deletePermanently(QUuid id) = 0;
     virtual QCoro::Task<VoidResult> saveScreenshot(QByteArray data, QUuid id) = 0;
+    // Saves every screenshot, then every thread, each as saveScreenshot() and save() would,
+    // with one trip to the disk for the lot. On failure the files already replaced stay and the
+    // rest keep their old content; a thread never lands before its screenshot.
+    virtual QCoro::Task<VoidResult> saveAll(QList<Thread> threads, QMap<QUuid, QByteArray> screenshots) = 0;
     // Nothing when there is no file; a failure when it cannot be read or opened.
     virtual QCoro::Task<Result<std::optional<QByteArray>>> loadScreenshot(QUuid id) = 0;
     virtual QCoro::Task<VoidResult> deleteScreenshot(QUuid id) = 0;

@@ -25,6 +25,17 @@ bool hasExtension(const QString& name, const QString& extension)
     return dot > 0 && QStringView(name).mid(dot + 1) == extension;
 }
 
+// Hands out one key fetched beforehand: a batch asks the key store once, not once per file.
+class FetchedKey final : public KeyProviding {
+public:
+    explicit FetchedKey(QByteArray key) : m_key(std::move(key)) {}
+    Result<QByteArray> loadOrCreateKey() override { return m_key; }
+    VoidResult deleteKey() override { return {}; }
+
+private:
+    const QByteArray m_key;
+};
+
 } // namespace
 
 QString FileThreadRepository::defaultRoot()
@@ -102,6 +113,13 @@ QCoro::Task<VoidResult> FileThreadRepository::saveScreenshot(QByteArray data, QU
     co_return co_await job;
 }
 
+QCoro::Task<VoidResult> FileThreadRepository::saveAll(QList<Thread> threads, QMap<QUuid, QByteArray> screenshots)
+{
+    auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::saveAllNow, this, std::move(threads),
+                                 std::move(screenshots));
+    co_return co_await job;
+}
+
 QCoro::Task<Result<std::optional<QByteArray>>> FileThreadRepository::loadScreenshot(QUuid id)
 {
     auto job = QtConcurrent::run(&m_pool, &FileThreadRepository::loadScreenshotNow, this, id);
@@ -166,6 +184,34 @@ VoidResult FileThreadRepository::saveNow(const Thread& thread) const
 VoidResult FileThreadRepository::saveScreenshotNow(const QByteArray& data, const QUuid& id) const
 {
     return sealAndWrite(screenshotPath(id), data);
+}
+
+VoidResult FileThreadRepository::saveAllNow(const QList<Thread>& threads, const QMap<QUuid, QByteArray>& screenshots) const
+{
+    if (threads.isEmpty() && screenshots.isEmpty())
+        return {};
+    auto key = m_encryption.provider()->loadOrCreateKey();
+    if (!key)
+        return key.error();
+    const EncryptionService sealing(std::make_shared<FetchedKey>(std::move(key).value()));
+    // One sealed box at a time is in memory: each goes to its temporary file straight away.
+    StorageFiles::AtomicBatch batch;
+    auto add = [&](const QString& path, const QByteArray& plaintext) -> VoidResult {
+        auto box = sealing.encrypt(plaintext);
+        if (!box)
+            return box.error();
+        return batch.add(path, box.value());
+    };
+    // Screenshots first, so that every record lands after the screenshot it names.
+    for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
+        if (auto added = add(screenshotPath(it.key()), it.value()); !added)
+            return added;
+    }
+    for (const Thread& thread : threads) {
+        if (auto added = add(recordPath(thread.id), ThreadJson::toJson(thread)); !added)
+            return added;
+    }
+    return batch.commit();
 }
 
 VoidResult FileThreadRepository::deleteRecordNow(const QUuid& id) const

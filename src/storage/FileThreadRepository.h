@@ -30,6 +30,7 @@ public:
     QCoro::Task<VoidResult> save(Thread thread) override;
     QCoro::Task<VoidResult> deletePermanently(QUuid id) override;
     QCoro::Task<VoidResult> saveScreenshot(QByteArray data, QUuid id) override;
+    QCoro::Task<VoidResult> saveAll(QList<Thread> threads, QMap<QUuid, QByteArray> screenshots) override;
     QCoro::Task<Result<std::optional<QByteArray>>> loadScreenshot(QUuid id) override;
     QCoro::Task<VoidResult> deleteScreenshot(QUuid id) override;
     QCoro::Task<VoidResult> eraseAll() override;
@@ -43,6 +44,7 @@ private:
     [[nodiscard]] Result<QList<Thread>> loadAllNow() const;
     [[nodiscard]] VoidResult saveNow(const Thread& thread) const;
     [[nodiscard]] VoidResult saveScreenshotNow(const QByteArray& data, const QUuid& id) const;
+    [[nodiscard]] VoidResult saveAllNow(const QList<Thread>& threads, const QMap<QUuid, QByteArray>& screenshots) const;
     [[nodiscard]] VoidResult deleteRecordNow(const QUuid& id) const;
     [[nodiscard]] VoidResult deleteScreenshotNow(const QUuid& id) const;
     [[nodiscard]] VoidResult sealAndWrite(const QString& path, const QByteArray& plaintext) const;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -36,16 +37,44 @@ QString errnoReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The rename is durable only once the folder entry is on disk too. Best effort: the new
-// file is complete either way.
-void syncFolderOf(const QString& path)
+// A rename is durable only once the folder entry is on disk too. Best effort: the new file
+// is complete either way.
+void syncFolder(const QByteArray& folder)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void syncFolderOf(const QString& path)
+{
+    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+}
+
+// Zero, or the errno of the failed write.
+int writeFully(int fd, const QByteArray& data)
+{
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        next += written;
+        left -= written;
+    }
+    return 0;
 }
 
 } // namespace
@@ -135,6 +164,75 @@ VoidResult removeIfPresent(const QString& path)
     fs::remove_all(target, ec);
     if (ec)
         return FileError::remove(path, reason(ec));
+    return {};
+}
+
+AtomicBatch::~AtomicBatch()
+{
+    for (std::size_t i = m_renamed; i < m_pending.size(); ++i)
+        ::unlink(m_pending[i].temporary.constData());
+}
+
+VoidResult AtomicBatch::add(const QString& path, const QByteArray& data)
+{
+    // Hidden, so that a folder listing never takes a leftover for a file of its own.
+    const QFileInfo target(path);
+    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName())
+        + QByteArrayLiteral(".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);   // O_EXCL, owner-only
+    if (fd < 0)
+        return FileError::writeFile(path, errnoReason(errno));
+    int error = ::fchmod(fd, 0600) == 0 ? writeFully(fd, data) : errno;
+    if (error == 0) {
+        // Starts the transfer now, so the disk works while the next file is prepared and the
+        // flush in commit() has little left to wait for.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return FileError::writeFile(path, errnoReason(error));
+    }
+    m_pending.push_back({path, std::move(temporary)});
+    return {};
+}
+
+VoidResult AtomicBatch::commit()
+{
+    // Every file is whole on disk before any of them replaces an old one.
+    for (std::size_t i = m_renamed; i < m_pending.size(); ++i) {
+        const Pending& file = m_pending[i];
+        const int fd = ::open(file.temporary.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return FileError::writeFile(file.path, errnoReason(errno));
+        const int error = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        if (error != 0)
+            return FileError::writeFile(file.path, errnoReason(error));
+    }
+
+    // A folder is flushed before the first rename into the next one: after a crash, files of a
+    // later folder never stand without those of an earlier one.
+    QByteArray unsynced;
+    for (; m_renamed < m_pending.size(); ++m_renamed) {
+        const Pending& file = m_pending[m_renamed];
+        const QByteArray target = QFile::encodeName(file.path);
+        const QByteArray folder = folderOf(target);
+        if (!unsynced.isEmpty() && unsynced != folder) {
+            syncFolder(unsynced);
+            unsynced.clear();
+        }
+        if (::rename(file.temporary.constData(), target.constData()) != 0) {
+            const int error = errno;
+            if (!unsynced.isEmpty())
+                syncFolder(unsynced);
+            return FileError::writeFile(file.path, errnoReason(error));
+        }
+        unsynced = folder;
+    }
+    if (!unsynced.isEmpty())
+        syncFolder(unsynced);
     return {};
 }
 

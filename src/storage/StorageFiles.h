@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The file-system steps of the repository, each reporting the system's reason on failure.
 // Folders are created owner-only (0700) and files written owner-only (0600).
 namespace pw::StorageFiles {
@@ -22,5 +24,33 @@ Result<QByteArray> readWhole(const QString& path);
 VoidResult writeAtomically(const QString& path, const QByteArray& data);
 // Removes a file, or a folder with everything inside; a missing path is success.
 VoidResult removeIfPresent(const QString& path);
+
+// Replaces many files with the guarantee writeAtomically() gives one, but pays for the trip
+// to the disk once per batch instead of once per file: each file goes to an owner-only hidden
+// temporary beside its path, and commit() flushes them all, renames them into place in the
+// order they were added, and flushes each folder once.
+class AtomicBatch {
+public:
+    AtomicBatch() = default;
+    // Removes the temporaries that were not renamed into place.
+    ~AtomicBatch();
+    AtomicBatch(const AtomicBatch&) = delete;
+    AtomicBatch& operator=(const AtomicBatch&) = delete;
+
+    // Writes `data` to a new temporary file for `path`; nothing shows at `path` before commit().
+    VoidResult add(const QString& path, const QByteArray& data);
+    // On failure before the renames nothing has changed; on a failed rename the files before it
+    // are in place and the rest are not. A file lands only after every file of an earlier
+    // folder is on disk, so files added first are never missed by files that refer to them.
+    VoidResult commit();
+
+private:
+    struct Pending {
+        QString path;
+        QByteArray temporary;   // encoded for the file system
+    };
+    std::vector<Pending> m_pending;
+    std::size_t m_renamed = 0;
+};
 
 } // namespace pw::StorageFiles

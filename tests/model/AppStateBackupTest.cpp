@@ -163,6 +163,8 @@ TEST_F(AppStateBackup, ImportMergesByIdentifierAndSchedulesNothing)
     EXPECT_TRUE(reminders->untouched());
     EXPECT_FALSE(sealing->calledOnMainThread);
     EXPECT_EQ(state->creatureState(), CreatureState::backpack);
+    // Every file in one batch, then the reload.
+    EXPECT_EQ(repository->operations(), (std::vector{RepoOp::saveAll, RepoOp::loadAll}));
 }
 
 TEST_F(AppStateBackup, MoodAfterImportFollowsTheActiveCount)
@@ -202,13 +204,28 @@ TEST_F(AppStateBackup, RejectedImportChangesNothing)
 
 TEST_F(AppStateBackup, ImportStoppedMidwayKeepsWhatWasWrittenButDoesNotReload)
 {
-    loadWith({});
-    const QString file = backupFile(makeThreads(2), {{QUuid::createUuid(), "img"}});
-    repository->failWith(RepoOp::save, storageError(u"disk full"_s));
-    auto result = await(state->importBackup(QString::fromLatin1(password), file));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().errorDescription(), u"disk full"_s);
-    EXPECT_EQ(repository->screenshotFiles.size(), 1);
-    EXPECT_EQ(repository->operations(), (std::vector{RepoOp::saveScreenshot, RepoOp::save}));
-    EXPECT_TRUE(state->threads().isEmpty());
+    const QUuid shotId = QUuid::createUuid();
+    const QList<Thread> threads = makeThreads(2);
+    const QString file = backupFile(threads, {{shotId, "img"}});
+    // How many files the batch wrote before it failed: the screenshot goes first.
+    struct Case {
+        int written;
+        qsizetype screenshots;
+        QList<QUuid> records;
+    };
+    for (const Case& c : {Case{0, 0, {}}, Case{1, 1, {}}, Case{2, 1, {threads[0].id}}}) {
+        SCOPED_TRACE(c.written);
+        repository = std::make_shared<FakeThreadRepository>();
+        makeState(true);
+        loadWith({});
+        repository->failBatchAfter(c.written, storageError(u"disk full"_s));
+
+        auto result = await(state->importBackup(QString::fromLatin1(password), file));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().errorDescription(), u"disk full"_s);
+        EXPECT_EQ(repository->screenshotFiles.size(), c.screenshots);
+        EXPECT_EQ(repository->records.keys(), c.records);
+        EXPECT_EQ(repository->operations(), std::vector{RepoOp::saveAll});
+        EXPECT_TRUE(state->threads().isEmpty());
+    }
 }

@@ -81,6 +81,27 @@ QCoro::Task<VoidResult> FakeThreadRepository::saveScreenshot(QByteArray data, QU
     co_return VoidResult{};
 }
 
+QCoro::Task<VoidResult> FakeThreadRepository::saveAll(QList<Thread> threads, QMap<QUuid, QByteArray> screenshots)
+{
+    if (auto failure = co_await enter(RepoOp::saveAll, {}))
+        co_return *failure;
+    int written = 0;
+    auto failsNow = [&] { return m_batchFailure && written == m_batchFailure->first; };
+    for (auto it = screenshots.cbegin(); it != screenshots.cend(); ++it) {
+        if (failsNow())
+            co_return m_batchFailure->second;
+        screenshotFiles.insert(it.key(), it.value());
+        ++written;
+    }
+    for (const Thread& thread : threads) {
+        if (failsNow())
+            co_return m_batchFailure->second;
+        records.insert(thread.id, thread);
+        ++written;
+    }
+    co_return VoidResult{};
+}
+
 QCoro::Task<Result<std::optional<QByteArray>>> FakeThreadRepository::loadScreenshot(QUuid id)
 {
     if (auto failure = co_await enter(RepoOp::loadScreenshot, id))

@@ -11,12 +11,13 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 namespace pw::test {
 
-enum class RepoOp { loadAll, save, deletePermanently, saveScreenshot, loadScreenshot, deleteScreenshot, eraseAll };
+enum class RepoOp { loadAll, save, deletePermanently, saveScreenshot, saveAll, loadScreenshot, deleteScreenshot, eraseAll };
 
 Error storageError(const QString& message = QStringLiteral("The record could not be written."));
 
@@ -32,6 +33,8 @@ public:
     void seed(const QList<Thread>& threads);
     void failWith(RepoOp op, Error error = storageError()) { m_failures[op] = std::move(error); }
     void clearFailure(RepoOp op) { m_failures.erase(op); }
+    // Later batches write this many files (screenshots first, then threads), then fail.
+    void failBatchAfter(int files, Error error = storageError()) { m_batchFailure = {files, std::move(error)}; }
     // Holds calls of an operation in flight (only those for one id, when given).
     void hold(RepoOp op, std::optional<QUuid> id = std::nullopt) { m_held.insert({op, id}); }
     void release(RepoOp op, std::optional<QUuid> id = std::nullopt) { m_held.erase({op, id}); }
@@ -42,6 +45,7 @@ public:
     QCoro::Task<VoidResult> save(Thread thread) override;
     QCoro::Task<VoidResult> deletePermanently(QUuid id) override;
     QCoro::Task<VoidResult> saveScreenshot(QByteArray data, QUuid id) override;
+    QCoro::Task<VoidResult> saveAll(QList<Thread> threads, QMap<QUuid, QByteArray> screenshots) override;
     QCoro::Task<Result<std::optional<QByteArray>>> loadScreenshot(QUuid id) override;
     QCoro::Task<VoidResult> deleteScreenshot(QUuid id) override;
     QCoro::Task<VoidResult> eraseAll() override;
@@ -52,6 +56,7 @@ private:
     QCoro::Task<std::optional<Error>> enter(RepoOp op, QUuid id);
 
     std::map<RepoOp, Error> m_failures;
+    std::optional<std::pair<int, Error>> m_batchFailure;
     [[nodiscard]] bool isHeld(RepoOp op, const QUuid& id) const
     {
         return m_held.contains({op, std::nullopt}) || m_held.contains({op, id});

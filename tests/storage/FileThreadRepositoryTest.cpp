@@ -177,6 +177,55 @@ TEST_F(FileThreadRepositoryTest, SavingTwiceLeavesOneFileWithTheSecondContent)
     EXPECT_EQ(loaded[0], thread);
 }
 
+TEST_F(FileThreadRepositoryTest, BatchSavesEveryFileAndReplacesById)
+{
+    const Thread kept = makeThread("not in the batch", 500);
+    save(kept);
+    Thread replaced = makeThread("old version", 1000);
+    save(replaced);
+    const QUuid oldShot = QUuid::createUuid();
+    ASSERT_TRUE(test::await(repository->saveScreenshot("old image", oldShot)).ok());
+    const int keyLoadsBefore = keys->loads();
+
+    replaced.note = QStringLiteral("new version");
+    replaced.updatedAt = Instant::fromReferenceSeconds(3000);
+    const Thread added = makeThread("added", 2000);
+    const Thread firstOfTwo = makeThread("first of two with one id", 1500);
+    Thread secondOfTwo = firstOfTwo;
+    secondOfTwo.note = QStringLiteral("second of two with one id");
+    const QUuid newShot = QUuid::createUuid();
+    auto saved = test::await(repository->saveAll({replaced, added, firstOfTwo, secondOfTwo},
+                                                 {{oldShot, "new image"}, {newShot, "another image"}}));
+    ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    EXPECT_EQ(keys->loads(), keyLoadsBefore + 1) << "one key fetch for the whole batch";
+
+    EXPECT_EQ(loadAll(), (QList<Thread>{replaced, added, secondOfTwo, kept}));
+    for (const auto& [id, image] : {std::pair{oldShot, QByteArray("new image")}, std::pair{newShot, QByteArray("another image")}}) {
+        auto shot = test::await(repository->loadScreenshot(id));
+        ASSERT_TRUE(shot.ok() && shot.value().has_value());
+        EXPECT_EQ(*shot.value(), image);
+    }
+
+    // Just the files themselves, owner-only: no temporary is left behind.
+    QStringList records;
+    for (const Thread& t : {kept, replaced, added, secondOfTwo})
+        records.append(uuidText(t.id) + ".thread");
+    records.sort();
+    EXPECT_EQ(recordFiles().join(u' ').toStdString(), records.join(u' ').toStdString());
+    QStringList shots{uuidText(oldShot) + ".image", uuidText(newShot) + ".image"};
+    shots.sort();
+    const QStringList shotFiles =
+        QDir(root + "/Screenshots").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(shotFiles.join(u' ').toStdString(), shots.join(u' ').toStdString());
+    for (const QString& name : records)
+        EXPECT_EQ(modeOf(root + "/Threads/" + name), 0600) << name.toStdString();
+    for (const QString& name : shots)
+        EXPECT_EQ(modeOf(root + "/Screenshots/" + name), 0600) << name.toStdString();
+
+    EXPECT_TRUE(test::await(repository->saveAll({}, {})).ok());
+    EXPECT_EQ(loadAll().size(), 4);
+}
+
 TEST_F(FileThreadRepositoryTest, RecordLoadsUnderItsJsonIdWhateverTheFileName)
 {
     const Thread thread = makeThread("misnamed", 1000);
@@ -296,7 +345,12 @@ TEST_F(FileThreadRepositoryTest, WithoutTheKeyEveryRecordIsSkippedAndWritesFail)
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().message, QStringLiteral("Keychain error -25308."));
     EXPECT_FALSE(test::await(repository->saveScreenshot("image", QUuid::createUuid())).ok());
+    auto batch = test::await(repository->saveAll({thread}, {{QUuid::createUuid(), "image"}}));
+    ASSERT_FALSE(batch.ok());
+    EXPECT_EQ(batch.error().message, QStringLiteral("Keychain error -25308."));
     EXPECT_EQ(readFile(recordPath(thread.id)), before);
+    EXPECT_EQ(recordFiles(), QStringList{uuidText(thread.id) + ".thread"});
+    EXPECT_TRUE(QDir(root + "/Screenshots").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(FileThreadRepositoryTest, UnlistableRecordsFolderFailsLoading)

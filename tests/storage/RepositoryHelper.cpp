@@ -1,12 +1,15 @@
 // A child process for the repository tests: it writes records in a loop until it is killed,
 // or tries to write into a folder it cannot write to. It seals with a key given in hex.
 //
-//   repository_helper churn ROOT KEYHEX          saves records and screenshots forever;
-//                                                prints "ready" after the first round
+//   repository_helper churn ROOT KEYHEX          saves records and screenshots forever, one
+//                                                file at a time; prints "ready" after the
+//                                                first round
+//   repository_helper churn-batch ROOT KEYHEX    the same, every round in one batch
 //   repository_helper save-readonly ROOT KEYHEX  makes ROOT unwritable for itself, then tries
-//                                                to save one record and one screenshot;
-//                                                prints one line per attempt; exit 77 when
-//                                                the folder could not be made unwritable
+//                                                to save one record, one screenshot and a
+//                                                batch of both; prints one line per attempt;
+//                                                exit 77 when the folder could not be made
+//                                                unwritable
 #include "RepositoryHelperShared.h"
 
 #include "storage/FileThreadRepository.h"
@@ -50,17 +53,36 @@ std::unique_ptr<FileThreadRepository> open(const QString& root, const QByteArray
     return std::move(created).value();
 }
 
-int churn(const QString& root, const QByteArray& key)
+VoidResult saveOneByOne(FileThreadRepository& repository, int version)
+{
+    for (int slot = 0; slot < helper::slots; ++slot) {
+        if (auto saved = QCoro::waitFor(repository.save(helper::thread(slot, version))); !saved)
+            return saved;
+        if (auto shot = QCoro::waitFor(repository.saveScreenshot(helper::screenshot(slot, version), helper::slotId(slot))); !shot)
+            return shot;
+    }
+    return {};
+}
+
+VoidResult saveInOneBatch(FileThreadRepository& repository, int version)
+{
+    QList<Thread> threads;
+    QMap<QUuid, QByteArray> screenshots;
+    for (int slot = 0; slot < helper::slots; ++slot) {
+        threads.append(helper::thread(slot, version));
+        screenshots.insert(helper::slotId(slot), helper::screenshot(slot, version));
+    }
+    return QCoro::waitFor(repository.saveAll(threads, screenshots));
+}
+
+int churn(const QString& root, const QByteArray& key, bool batches)
 {
     auto repository = open(root, key);
     for (int version = 0;; ++version) {
-        for (int slot = 0; slot < helper::slots; ++slot) {
-            const auto saved = QCoro::waitFor(repository->save(helper::thread(slot, version)));
-            const auto shot = QCoro::waitFor(repository->saveScreenshot(helper::screenshot(slot, version), helper::slotId(slot)));
-            if (!saved.ok() || !shot.ok()) {
-                printResult("save", saved.ok() ? shot : saved);
-                return 1;
-            }
+        const auto saved = batches ? saveInOneBatch(*repository, version) : saveOneByOne(*repository, version);
+        if (!saved.ok()) {
+            printResult("save", saved);
+            return 1;
         }
         if (version == 0) {
             std::puts("ready");
@@ -106,6 +128,7 @@ int saveReadOnly(const QString& root, const QByteArray& key, bool isolated, int 
     auto repository = open(root, key);
     printResult("save", QCoro::waitFor(repository->save(helper::thread(0, 1))));
     printResult("screenshot", QCoro::waitFor(repository->saveScreenshot(helper::screenshot(0, 1), helper::slotId(0))));
+    printResult("batch", saveInOneBatch(*repository, 1));
     return 0;
 }
 
@@ -114,7 +137,7 @@ int saveReadOnly(const QString& root, const QByteArray& key, bool isolated, int 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s churn|save-readonly ROOT KEYHEX\n", argv[0]);
+        std::fprintf(stderr, "usage: %s churn|churn-batch|save-readonly ROOT KEYHEX\n", argv[0]);
         return 2;
     }
     const QByteArray command(argv[1]);
@@ -128,5 +151,7 @@ int main(int argc, char** argv)
         return saveReadOnly(root, key, isolated, isolationError);
     }
     QCoreApplication app(argc, argv);
-    return command == "churn" ? churn(root, key) : 2;
+    if (command == "churn" || command == "churn-batch")
+        return churn(root, key, command == "churn-batch");
+    return 2;
 }

@@ -82,6 +82,61 @@ TEST_F(RepositoryWriteFailureTest, WriteBeyondTheFileSizeLimitFailsAndKeepsTheOl
     EXPECT_EQ(loadAll()[0].note.size(), 100000);
 }
 
+TEST_F(RepositoryWriteFailureTest, BatchFailingBeforeAnyFileIsReplacedChangesNothing)
+{
+    Thread thread = test::makeThread("small first version", 1000);
+    save(thread);
+    const QUuid shotId = QUuid::createUuid();
+    ASSERT_TRUE(test::await(repository->saveScreenshot("small image", shotId)).ok());
+    const QByteArray recordBefore = test::readFile(recordPath(thread.id));
+    const QByteArray shotBefore = test::readFile(screenshotPath(shotId));
+    const QStringList filesBefore = allFiles();
+
+    // The small files come first and fit; the large record after them does not.
+    thread.note = QStringLiteral("small second version");
+    const Thread large = test::makeThread(QString(100000, QLatin1Char('n')), 2000);
+    {
+        const FileSizeLimit limit(4096);
+        auto saved = test::await(repository->saveAll({thread, large, test::makeThread("after", 3000)},
+                                                     {{shotId, "small new image"}, {QUuid::createUuid(), "image"}}));
+        ASSERT_FALSE(saved.ok());
+        EXPECT_TRUE(FileError::is(saved.error(), FileError::Code::writeFile)) << saved.error().message.toStdString();
+        EXPECT_TRUE(saved.error().message.contains(recordPath(large.id))) << saved.error().message.toStdString();
+    }
+
+    EXPECT_EQ(test::readFile(recordPath(thread.id)), recordBefore);
+    EXPECT_EQ(test::readFile(screenshotPath(shotId)), shotBefore);
+    EXPECT_EQ(allFiles().join(u' ').toStdString(), filesBefore.join(u' ').toStdString()) << "no temporary file is left behind";
+    ASSERT_EQ(loadAll().size(), 1);
+    EXPECT_EQ(loadAll()[0].note, QStringLiteral("small first version"));
+}
+
+TEST_F(RepositoryWriteFailureTest, BatchStoppedWhileReplacingKeepsTheFilesBeforeTheFailure)
+{
+    // Its temporary file is written, but a folder in the way keeps it from its place.
+    const Thread blocked = test::makeThread("blocked", 1000);
+    ASSERT_TRUE(QDir().mkdir(recordPath(blocked.id)));
+    const Thread landed = test::makeThread("before the failure", 900);
+    const Thread notLanded = test::makeThread("after the failure", 1100);
+    const QUuid shotId = QUuid::createUuid();
+
+    auto saved = test::await(repository->saveAll({landed, blocked, notLanded}, {{shotId, "image"}}));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(FileError::is(saved.error(), FileError::Code::writeFile)) << saved.error().message.toStdString();
+    EXPECT_TRUE(saved.error().message.contains(recordPath(blocked.id))) << saved.error().message.toStdString();
+
+    EXPECT_EQ(loadAll(), QList<Thread>{landed});
+    auto shot = test::await(repository->loadScreenshot(shotId));
+    ASSERT_TRUE(shot.ok() && shot.value().has_value());
+    EXPECT_EQ(*shot.value(), QByteArray("image"));
+    QStringList expected{"/Screenshots/" + uuidText(shotId) + ".image", "/Threads/" + uuidText(landed.id) + ".thread",
+                         "/Threads/" + uuidText(blocked.id) + ".thread"};
+    QStringList files = allFiles();
+    expected.sort();
+    files.sort();
+    EXPECT_EQ(files.join(u' ').toStdString(), expected.join(u' ').toStdString()) << "no temporary file is left behind";
+}
+
 TEST_F(RepositoryWriteFailureTest, WriteIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
     QByteArray key = keys->loadOrCreateKey().value();
@@ -115,6 +170,7 @@ TEST_F(RepositoryWriteFailureTest, WriteIntoAReadOnlyFolderFailsAndKeepsTheOldFi
                                     .arg(static_cast<int>(FileError::Code::writeFile));
     EXPECT_TRUE(output.contains(QStringLiteral("save ") + writeFailed)) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("screenshot ") + writeFailed)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("batch ") + writeFailed)) << output.toStdString();
 
     EXPECT_EQ(allFiles(), filesBefore);
     const QList<Thread> loaded = loadAll();
