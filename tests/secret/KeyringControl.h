@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+typedef struct _GDBusConnection GDBusConnection;
 
 // Drives the test session's GNOME Keyring directly over D-Bus, independently of the code
 // under test: private collections to lock and unlock, and a look at which items exist.
@@ -22,11 +26,25 @@ bool lock(const QString& path);
 bool unlock(const QString& path);
 std::optional<bool> isLocked(const QString& path);
 
+// Every function below talks to the test session's bus unless given another connection.
+
 struct ItemCount {
     int unlocked = 0;
     int locked = 0;
 };
 // Items with these attributes, as the service's SearchItems reports them.
-std::optional<ItemCount> items(const QString& service, const QString& account);
+std::optional<ItemCount> items(const QString& service, const QString& account, GDBusConnection* bus = nullptr);
+// Paths of the unlocked items with these attributes.
+std::optional<QStringList> unlockedItems(const QString& service, const QString& account,
+                                         GDBusConnection* bus = nullptr);
+
+// A device-key item as another program would make it: the attributes the provider looks
+// for and `secret` as its value. Returns its path.
+std::optional<QString> createItem(const QString& collection, const QString& service, const QString& account,
+                                  const QByteArray& secret, GDBusConnection* bus = nullptr);
+// Deletes every unlocked item with these attributes.
+bool deleteItems(const QString& service, const QString& account, GDBusConnection* bus = nullptr);
+// The collection behind an alias such as "default".
+std::optional<QString> collectionForAlias(const QString& alias, GDBusConnection* bus = nullptr);
 
 } // namespace pw::test::keyring

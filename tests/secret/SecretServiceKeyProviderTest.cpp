@@ -1,11 +1,14 @@
 #include "KeyringControl.h"
+#include "PrivateKeyring.h"
 
 #include "platform/secret/NoPromptService.h"
 #include "platform/secret/SecretServiceKeyProvider.h"
 #include "platform/secret/SecretStatus.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -119,7 +122,7 @@ TEST_F(SecretServiceKeyProviderTest, ServiceAndAccountTogetherNameTheKey)
 
 // The key lives in a collection of its own here, so that locking it cannot disturb other
 // tests that use the keyring's default collection meanwhile.
-class LockedKeyringTest : public SecretServiceKeyProviderTest {
+class OwnCollectionTest : public SecretServiceKeyProviderTest {
 protected:
     void SetUp() override
     {
@@ -144,12 +147,15 @@ protected:
     QString collection;
 };
 
-TEST_F(LockedKeyringTest, ALockedKeyIsAnErrorNeverAPrompt)
+TEST_F(OwnCollectionTest, ALockedKeyIsAnErrorNeverAPrompt)
 {
     const QString name = service();
     SecretServiceKeyProvider provider(name, account, collection);
     auto key = provider.loadOrCreateKey();
     ASSERT_TRUE(key.ok()) << key.error().message.toStdString();
+    // From here on the provider reads the key by the item's path, which a locked item
+    // answers with no value at all.
+    ASSERT_EQ(provider.loadOrCreateKey().value(), key.value());
     ASSERT_TRUE(keyring::lock(collection));
     ASSERT_EQ(keyring::isLocked(collection), std::optional<bool>(true));
 
@@ -158,6 +164,7 @@ TEST_F(LockedKeyringTest, ALockedKeyIsAnErrorNeverAPrompt)
     EXPECT_EQ(whileLocked.error().domain, ErrorDomain::KeyProvider);
     EXPECT_EQ(whileLocked.error().code, secret::locked);
     EXPECT_EQ(whileLocked.error().message, QStringLiteral("Keychain error 2."));
+    EXPECT_EQ(provider.loadOrCreateKey().error().code, secret::locked) << "still locked on the next call";
     auto deleting = provider.deleteKey();
     ASSERT_FALSE(deleting.ok());
     EXPECT_EQ(deleting.error().code, secret::locked);
@@ -179,9 +186,49 @@ TEST_F(LockedKeyringTest, ALockedKeyIsAnErrorNeverAPrompt)
     EXPECT_EQ(afterUnlock.value(), key.value());
 }
 
+// The provider remembers where the key's item is; another program may delete or replace
+// that item meanwhile.
+TEST_F(OwnCollectionTest, AnItemChangedBehindItsBackIsLookedUpAfresh)
+{
+    struct Case {
+        const char* what;
+        bool replacedByAnother;   // another program stores a key of its own in its place
+    };
+    const Case cases[] = {
+        {"deleted by another program", false},
+        {"replaced by another program's item", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = service();
+        SecretServiceKeyProvider provider(name, account, collection);
+        const QByteArray first = provider.loadOrCreateKey().value();
+        ASSERT_EQ(provider.loadOrCreateKey().value(), first);
+
+        ASSERT_TRUE(keyring::deleteItems(name, account));
+        ASSERT_EQ(itemsOf(name).unlocked, 0);
+        const QByteArray theirs = QByteArray(32, 'k');
+        if (c.replacedByAnother) {
+            ASSERT_TRUE(keyring::createItem(collection, name, account, theirs).has_value());
+        }
+
+        auto after = provider.loadOrCreateKey();
+        ASSERT_TRUE(after.ok()) << after.error().message.toStdString();
+        EXPECT_EQ(after.value().size(), 32);
+        if (c.replacedByAnother) {
+            EXPECT_EQ(after.value(), theirs);
+        } else {
+            EXPECT_NE(after.value(), first) << "a deleted item is not a present key";
+        }
+        EXPECT_EQ(itemsOf(name).unlocked, 1);
+        EXPECT_EQ(provider.loadOrCreateKey().value(), after.value());
+        EXPECT_EQ(SecretServiceKeyProvider(name, account).loadOrCreateKey().value(), after.value());
+    }
+}
+
 // Unlocking is one of the requests the service answers with a prompt; the provider's
 // connection refuses every prompt instead of showing it.
-TEST_F(LockedKeyringTest, PromptsAreRefused)
+TEST_F(OwnCollectionTest, PromptsAreRefused)
 {
     ASSERT_TRUE(keyring::lock(collection));
     GError* error = nullptr;
@@ -258,6 +305,99 @@ TEST_F(SecretServiceKeyProviderTest, WithoutASecretServiceItFailsAtOnce)
         // D-Bus calls time out after 25 s; this only tells "answered" from "waited for one".
         EXPECT_LT(elapsed, 5000);
     }
+}
+
+// A key provider in a process of its own on the private keyring, answering one request at
+// a time.
+class ProbeProcess {
+public:
+    ProbeProcess(const QProcessEnvironment& env, const QString& service, const QString& account)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(SECRET_PROBE), {service, account, QStringLiteral("--serve")});
+    }
+    ~ProbeProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+    // "ok HEX" or "error CODE MESSAGE"; empty when no answer came.
+    QString request(const char* command)
+    {
+        m_process.write(command);
+        m_process.write("\n");
+        QDeadlineTimer deadline(30000);
+        while (!m_process.canReadLine() && !deadline.hasExpired())
+            m_process.waitForReadyRead(100);
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    // The key from an "ok HEX" answer, or nothing.
+    std::optional<QByteArray> load()
+    {
+        const QString answer = request("load");
+        if (!answer.startsWith(QStringLiteral("ok "))) {
+            ADD_FAILURE() << "load answered: " << answer.toStdString();
+            return std::nullopt;
+        }
+        return QByteArray::fromHex(answer.mid(3).toLatin1());
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The keyring restarts while the program runs: the provider's session dies with it, and in
+// the new keyring a path the provider remembers may name another program's item (GNOME
+// Keyring numbers items anew from the highest one it finds on disk).
+TEST(RestartedKeyringTest, TheKeyIsFoundAgainAndAReusedPathIsNotTrusted)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "needs gnome-keyring-daemon";
+    test::PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.start()) << keyring.problem().toStdString();
+    const QString name = QStringLiteral("org.pocketwisp.test.restart");
+    const QString account = QStringLiteral("xhgobl-jnf-c5");
+    ProbeProcess probe(keyring.environment(), name, account);
+
+    const auto first = probe.load();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->size(), 32);
+    ASSERT_EQ(probe.load(), first);
+
+    ASSERT_TRUE(keyring.stopKeyring());
+    ASSERT_TRUE(keyring.startKeyring()) << keyring.problem().toStdString();
+    EXPECT_EQ(probe.load(), first) << "the same key from the restarted keyring";
+
+    // Another program deletes the key; after a restart a foreign item of the same size
+    // takes the number the key's item had.
+    const auto paths = keyring::unlockedItems(name, account, keyring.bus());
+    ASSERT_TRUE(paths.has_value());
+    ASSERT_EQ(paths->size(), 1);
+    ASSERT_TRUE(keyring::deleteItems(name, account, keyring.bus()));
+    ASSERT_TRUE(keyring.stopKeyring());
+    ASSERT_TRUE(keyring.startKeyring()) << keyring.problem().toStdString();
+    const auto login = keyring::collectionForAlias(QStringLiteral("default"), keyring.bus());
+    ASSERT_TRUE(login.has_value());
+    const QByteArray foreign(32, 'f');
+    const auto foreignPath =
+        keyring::createItem(*login, QStringLiteral("org.example.other"), account, foreign, keyring.bus());
+    ASSERT_TRUE(foreignPath.has_value());
+    // Whether the scenario really arose; the outcome below must hold either way.
+    RecordProperty("foreignItemTookTheKeysPath", *foreignPath == paths->first() ? "yes" : "no");
+
+    const auto fresh = probe.load();
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_NE(fresh, std::optional<QByteArray>(foreign)) << "another program's secret taken for the key";
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(fresh->size(), 32);
+    EXPECT_EQ(keyring::items(name, account, keyring.bus()).value_or(keyring::ItemCount{-1, -1}).unlocked, 1);
+    EXPECT_EQ(probe.load(), fresh);
+
+    EXPECT_EQ(probe.request("delete"), QStringLiteral("ok"));
+    EXPECT_EQ(keyring::items(name, account, keyring.bus()).value_or(keyring::ItemCount{-1, -1}).unlocked, 0);
 }
 
 TEST(SecretStatusTest, GErrorsMapToTheDocumentedCodes)

@@ -11,6 +11,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <memory>
+#include <optional>
+
 namespace pw {
 
 namespace {
@@ -80,44 +83,104 @@ glib::HashTablePtr attributesFor(const QString& service, const QString& account)
                                                       a.constData(), nullptr));
 }
 
-// The items holding the key, unlocked ones first; with `loadSecrets` their values are
-// fetched too. Never unlocks anything.
-Result<glib::ObjectListPtr> findItems(SecretService* service, const QString& name, const QString& account,
-                                      bool loadSecrets, bool all)
+// The items holding the key, unlocked ones first. Never unlocks anything.
+Result<glib::ObjectListPtr> findItems(SecretService* service, const QString& name, const QString& account)
 {
     const auto attributes = attributesFor(name, account);
-    int flags = SECRET_SEARCH_NONE;
-    if (loadSecrets)
-        flags |= SECRET_SEARCH_LOAD_SECRETS;
-    if (all)
-        flags |= SECRET_SEARCH_ALL;
     glib::ErrorSlot error;
     glib::ObjectListPtr items(secret_service_search_sync(service, deviceKeySchema(), attributes.get(),
-                                                         static_cast<SecretSearchFlags>(flags), nullptr, error.out()));
+                                                         SECRET_SEARCH_ALL, nullptr, error.out()));
     if (error)
         return failure(error);
     return items;
 }
 
-// Nothing when there is no key yet.
-Result<std::optional<QByteArray>> loadKey(SecretService* service, const QString& name, const QString& account)
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+
+struct StrvFree {
+    void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
+
+// One GetSecrets call. Nothing when the service sent no value: gnome-keyring leaves out
+// items that are locked or no longer exist.
+Result<std::optional<QByteArray>> readSecret(SecretService* service, const QByteArray& itemPath,
+                                             glib::ErrorSlot& error)
 {
-    auto items = findItems(service, name, account, true, false);
-    if (!items)
-        return items.error();
-    if (!items.value())
-        return std::optional<QByteArray>();
-    auto* item = static_cast<SecretItem*>(items.value()->data);
-    if (secret_item_get_locked(item))
-        return failure(secret::locked);
-    SecretValue* value = secret_item_get_secret(item);
+    SecretValuePtr value(
+        secret_service_get_secret_for_dbus_path_sync(service, itemPath.constData(), nullptr, error.out()));
+    if (error)
+        return failure(error);
     if (!value)
-        return failure(secret::noSecretValue);
+        return std::optional<QByteArray>();
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    QByteArray key(bytes, static_cast<qsizetype>(length));
-    secret_value_unref(value);
-    return std::optional<QByteArray>(std::move(key));
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return std::optional<QByteArray>(QByteArray(bytes, static_cast<qsizetype>(length)));
+}
+
+// Search by attributes for paths only (no item proxies, no secrets), then read the first
+// unlocked item's secret. Nothing when there is no key yet; on success `itemPath` names
+// the item read.
+Result<std::optional<QByteArray>> searchKey(SecretService* service, const QString& name, const QString& account,
+                                            std::optional<QByteArray>& itemPath)
+{
+    const auto attributes = attributesFor(name, account);
+    gchar** unlockedPaths = nullptr;
+    gchar** lockedPaths = nullptr;
+    glib::ErrorSlot error;
+    const bool searched = secret_service_search_for_dbus_paths_sync(
+        service, deviceKeySchema(), attributes.get(), nullptr, &unlockedPaths, &lockedPaths, error.out());
+    const StrvPtr unlocked(unlockedPaths);
+    const StrvPtr locked(lockedPaths);
+    if (!searched)
+        return failure(error);
+    if (!unlocked || !unlocked.get()[0]) {
+        if (locked && locked.get()[0])
+            return failure(secret::locked);
+        return std::optional<QByteArray>();
+    }
+
+    const QByteArray path(unlocked.get()[0]);
+    glib::ErrorSlot readError;
+    auto value = readSecret(service, path, readError);
+    if (!value)
+        return value.error();
+    // Locked or deleted between the two calls.
+    if (!value.value())
+        return failure(secret::noSecretValue);
+    itemPath = path;
+    return value;
+}
+
+bool unanswered(const GError* error)
+{
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
+        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED);
+}
+
+// Nothing when there is no key yet. A key is read by the item path that the last lookup
+// found, in one round trip; when that read brings no key (the item was deleted, locked or
+// changed behind this provider's back, or the service lost the session in a restart) a
+// fresh search decides, so a missing item still leads to a new key and a locked one to
+// `locked`.
+Result<std::optional<QByteArray>> loadKey(SecretService* service, const QString& name, const QString& account,
+                                          std::optional<QByteArray>& itemPath)
+{
+    if (itemPath) {
+        glib::ErrorSlot error;
+        auto value = readSecret(service, *itemPath, error);
+        // A device key has exactly this size; anything else is not trusted without a search.
+        if (value && value.value() && value.value()->size() == keySize)
+            return value;
+        itemPath.reset();
+        // No answer at all: a search would wait or fail the same way.
+        if (!value && unanswered(error.get()))
+            return value.error();
+    }
+    return searchKey(service, name, account, itemPath);
 }
 
 Result<glib::ObjectPtr<SecretCollection>> targetCollection(SecretService* service,
@@ -144,8 +207,9 @@ Result<glib::ObjectPtr<SecretCollection>> targetCollection(SecretService* servic
     return failure(secret::noSuchCollection);
 }
 
-VoidResult storeKey(SecretService* service, const QString& name, const QString& account,
-                    const std::optional<QString>& collectionPath, const QByteArray& key)
+// The new item's D-Bus path.
+Result<QByteArray> storeKey(SecretService* service, const QString& name, const QString& account,
+                            const std::optional<QString>& collectionPath, const QByteArray& key)
 {
     auto collection = targetCollection(service, collectionPath);
     if (!collection)
@@ -163,12 +227,12 @@ VoidResult storeKey(SecretService* service, const QString& name, const QString& 
     secret_value_unref(value);
     if (!item)
         return failure(error);
-    return {};
+    return QByteArray(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item.get())));
 }
 
 VoidResult deleteItems(SecretService* service, const QString& name, const QString& account)
 {
-    auto items = findItems(service, name, account, false, true);
+    auto items = findItems(service, name, account);
     if (!items)
         return items.error();
     for (GList* l = items.value().get(); l; l = l->next) {
@@ -213,6 +277,9 @@ auto SecretServiceKeyProvider::withService(Operation operation) -> decltype(oper
         if (result || !secret::isTransient(result.error().code))
             return result;
         m_connection.reset();
+        // Paths are trusted only on the connection they were found on: a restarted service
+        // may give a remembered path to another item.
+        m_itemPath.reset();
         if (!reused || attempt == 2)
             return result;
     }
@@ -221,7 +288,7 @@ auto SecretServiceKeyProvider::withService(Operation operation) -> decltype(oper
 Result<QByteArray> SecretServiceKeyProvider::loadOrCreateKey()
 {
     return withService([this](SecretService* service) -> Result<QByteArray> {
-        auto found = loadKey(service, m_service, m_account);
+        auto found = loadKey(service, m_service, m_account, m_itemPath);
         if (!found)
             return found.error();
         if (found.value())
@@ -230,17 +297,22 @@ Result<QByteArray> SecretServiceKeyProvider::loadOrCreateKey()
         QByteArray key(keySize, Qt::Uninitialized);
         if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keySize) != 1)
             return failure(secret::otherError);
-        if (auto stored = storeKey(service, m_service, m_account, m_collectionPath, key); !stored) {
+        auto stored = storeKey(service, m_service, m_account, m_collectionPath, key);
+        if (!stored) {
             OPENSSL_cleanse(key.data(), keySize);
             return stored.error();
         }
+        m_itemPath = std::move(stored).value();
         return key;
     });
 }
 
 VoidResult SecretServiceKeyProvider::deleteKey()
 {
-    return withService([this](SecretService* service) { return deleteItems(service, m_service, m_account); });
+    return withService([this](SecretService* service) {
+        m_itemPath.reset();
+        return deleteItems(service, m_service, m_account);
+    });
 }
 
 } // namespace pw

@@ -3,6 +3,7 @@
 #include "platform/glib/GLibHandles.h"
 #include "storage/KeyProviding.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <mutex>
@@ -36,10 +37,13 @@ private:
     const QString m_service;
     const QString m_account;
     const std::optional<QString> m_collectionPath;
-    // One connection for many calls (a key is fetched for every record); replaced when a
-    // call fails in a way a new connection may cure.
+    // One connection and session for many calls (a key is fetched for every record);
+    // replaced when a call fails in a way a new connection may cure.
     std::mutex m_mutex;
     glib::ObjectPtr<SecretService> m_connection;
+    // The D-Bus object path of the item the last lookup found, never its secret: the next
+    // lookup reads the secret by path in one round trip instead of searching.
+    std::optional<QByteArray> m_itemPath;
 };
 
 } // namespace pw
