@@ -15,11 +15,11 @@
 #include "backup/BackupKey.h"
 #include "backup/BackupService.h"
 #include "backup/Base64Text.h"
-#include "backup/SealedBox.h"
 #include "model/AppState.h"
 #include "model/ThreadJson.h"
 #include "storage/EncryptionService.h"
 #include "storage/FileThreadRepository.h"
+#include "storage/SealedBox.h"
 #include "support/InMemoryKeyProvider.h"
 
 #include <QCoreApplication>
@@ -251,7 +251,7 @@ int measureFloorExport(const QString& root)
     }
     box += "]}";
     const qsizetype payloadSize = box.size() - sealedbox::nonceSize;
-    const bool sealed = sealedbox::sealInPlace(key, box);
+    const bool sealed = sealedbox::sealInPlace(key, box).ok();
     report("ms", bench::millisecondsSince(start));
     report("payload_mib", double(payloadSize) / 1048576.0);
     return sealed ? 0 : 1;

@@ -7,11 +7,11 @@
 
 #include "BenchData.h"
 
-#include "backup/SealedBox.h"
 #include "model/ThreadJson.h"
 #include "platform/secret/SecretServiceKeyProvider.h"
 #include "storage/EncryptionService.h"
 #include "storage/FileThreadRepository.h"
+#include "storage/SealedBox.h"
 #include "support/InMemoryKeyProvider.h"
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ const DataSet& dataSet(int count)
 
 // The floor: what any loader must do, with the key already in hand: list the folder without
 // looking at attributes, read each file, open it in place, decode the JSON, sort.
-QList<Thread> loadBare(const QString& root, const BackupKey& key)
+QList<Thread> loadBare(const QString& root, const AesKey& key)
 {
     const std::filesystem::path folder = QFile::encodeName(root + QStringLiteral("/Threads")).toStdString();
     QList<Thread> threads;
@@ -117,8 +117,8 @@ void checkCount(benchmark::State& state, qsizetype loaded, int expected)
 void loadFloor(benchmark::State& state)
 {
     const DataSet& set = dataSet(int(state.range(0)));
-    BackupKey key;
-    std::copy_n(reinterpret_cast<const unsigned char*>(deviceKey().constData()), BackupKey::size, key.data());
+    AesKey key;
+    std::copy_n(reinterpret_cast<const unsigned char*>(deviceKey().constData()), AesKey::size, key.data());
     for (auto _ : state) {
         auto threads = loadBare(set.folder.path(), key);
         checkCount(state, threads.size(), set.count);

@@ -9,30 +9,6 @@
 
 namespace pw {
 
-BackupKey::BackupKey(BackupKey&& other) noexcept : m_bytes(other.m_bytes)
-{
-    OPENSSL_cleanse(other.m_bytes.data(), size);
-}
-
-BackupKey& BackupKey::operator=(BackupKey&& other) noexcept
-{
-    if (this != &other) {
-        m_bytes = other.m_bytes;
-        OPENSSL_cleanse(other.m_bytes.data(), size);
-    }
-    return *this;
-}
-
-BackupKey::~BackupKey()
-{
-    OPENSSL_cleanse(m_bytes.data(), size);
-}
-
-QByteArray BackupKey::toByteArray() const
-{
-    return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), size);
-}
-
 Result<BackupKey> deriveBackupKey(const QString& password, const QByteArray& salt, std::int64_t iterations)
 {
     // OpenSSL counts in int; no archive this program accepts comes near that.

@@ -4,7 +4,7 @@
 #include "BackupError.h"
 #include "BackupKey.h"
 #include "BackupPayload.h"
-#include "SealedBox.h"
+#include "storage/SealedBox.h"
 
 #include <QTextBoundaryFinder>
 

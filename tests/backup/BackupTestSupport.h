@@ -2,8 +2,8 @@
 
 #include "backup/BackupEnvelope.h"
 #include "backup/BackupKey.h"
-#include "backup/SealedBox.h"
 #include "model/BackupContent.h"
+#include "storage/SealedBox.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,7 +57,7 @@ inline QByteArray handMadeBackup(const QByteArray& payload, const QString& passw
     auto key = deriveBackupKey(password, salt, iterations);
     EXPECT_TRUE(key.ok());
     auto box = sealedbox::seal(*key, payload);
-    EXPECT_TRUE(box.has_value());
+    EXPECT_TRUE(box.ok());
     return encodeBackupEnvelope(BackupEnvelope{version, salt, iterations, *box});
 }
 
@@ -70,7 +70,7 @@ inline QJsonObject openedPayload(const QByteArray& file, const QString& password
         return {};
     auto key = deriveBackupKey(password, envelope->salt, envelope->iterations);
     auto text = sealedbox::open(*key, envelope->ciphertext);
-    EXPECT_TRUE(text.has_value());
+    EXPECT_TRUE(text.ok());
     return text ? QJsonDocument::fromJson(*text).object() : QJsonObject();
 }
 
