@@ -4,6 +4,7 @@
 #include "BackupError.h"
 #include "BackupKey.h"
 #include "BackupPayload.h"
+#include "storage/EncryptionError.h"
 #include "storage/SealedBox.h"
 
 #include <QTextBoundaryFinder>
@@ -60,8 +61,13 @@ Result<QByteArray> BackupService::encrypt(const BackupContent& content, const QS
     auto key = derivation.get();
     if (!key)
         return key.error();
-    if (!sealedbox::sealInPlace(*key, box))
-        return BackupError::invalidArchive();
+    if (auto sealed = sealedbox::sealInPlace(*key, box); !sealed) {
+        // Only a box without the combined form is the archive's own failure; a cipher error
+        // reaches the caller as it is.
+        if (EncryptionError::is(sealed.error(), EncryptionError::Code::invalidBox))
+            return BackupError::invalidArchive();
+        return sealed.error();
+    }
     return encodeBackupEnvelope(BackupEnvelope{1, std::move(salt), m_iterations, std::move(box)});
 }
 
