@@ -164,9 +164,9 @@ void fetchKey(benchmark::State& state)
     }
 }
 
-// What a lookup could cost: the item's D-Bus path found and its secret read, two calls to the
-// keyring, without the per-item proxy (its property load and match rules) that the search with
-// secrets builds. For comparison only; the provider does its own lookup.
+// A lookup from scratch: the item's D-Bus path searched and its secret read, two calls to the
+// keyring. For comparison with the provider, which searches once and then reads the secret by
+// the remembered path in one call.
 void fetchKeyByPath(benchmark::State& state)
 {
     GError* error = nullptr;
