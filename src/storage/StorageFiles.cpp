@@ -200,7 +200,9 @@ VoidResult AtomicBatch::add(const QString& path, const QByteArray& data)
 
 VoidResult AtomicBatch::commit()
 {
-    // Every file is whole on disk before any of them replaces an old one.
+    // Every file is whole on disk before any of them replaces an old one. One flush per file
+    // rather than one syncfs(): the wait stays bounded by this batch's own data, not by
+    // whatever else the file system has yet to write, and an error names its file.
     for (std::size_t i = m_renamed; i < m_pending.size(); ++i) {
         const Pending& file = m_pending[i];
         const int fd = ::open(file.temporary.constData(), O_RDONLY | O_CLOEXEC);
