@@ -6,6 +6,9 @@
 
 #include <QDeadlineTimer>
 
+#include <cstring>
+#include <new>
+
 #include <gtest/gtest.h>
 
 namespace pw {
@@ -152,6 +155,20 @@ TEST_F(X11HotKeyTest, unregisteringAndDestroyingFreeTheCombination)
     ASSERT_TRUE(registerCounting(HotKeyChoice::h).ok());
     hotKey.reset();
     EXPECT_EQ(otherProgramGrabs("0x68", "all"), QByteArray("grabbed"));
+}
+
+TEST_F(X11HotKeyTest, aGrabberDestroyedRightAfterGrabbingIsNotTouchedAgain)
+{
+    // The grabber lives in storage the test owns, so that whatever the event loop does with
+    // it after its destruction meets scribbled memory rather than a copy that still looks
+    // valid.
+    alignas(X11HotKeyGrabber) unsigned char storage[sizeof(X11HotKeyGrabber)];
+    auto* grabber = new (storage) X11HotKeyGrabber(server->displayName());
+    ASSERT_TRUE(grabber->grab(HotKeyChoice::t, [] {}).ok());
+    grabber->~X11HotKeyGrabber();
+    std::memset(storage, 0xA5, sizeof storage);
+    test::spinFor(100ms);
+    EXPECT_EQ(otherProgramGrabs("0x74", "all"), QByteArray("grabbed"));
 }
 
 TEST_F(X11HotKeyTest, theDisplayGoingAwayIsSurvived)

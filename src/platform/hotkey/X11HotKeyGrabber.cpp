@@ -157,8 +157,12 @@ VoidResult X11HotKeyGrabber::grab(HotKeyChoice choice, std::function<void()> onP
     m_onPressed = std::move(onPressed);
     m_keyDown = false;
     // Replies waited for above may have pulled events off the socket into xcb's queue,
-    // where the socket notifier cannot see them.
-    QTimer::singleShot(0, m_notifier.get(), [this] { readEvents(); });
+    // where the socket notifier cannot see them. The notifier is only deleted later, and a
+    // zero timer fires before that: the grabber itself may be gone by then.
+    QTimer::singleShot(0, m_notifier.get(), [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired())
+            readEvents();
+    });
     return {};
 }
 
