@@ -3,6 +3,7 @@
 #include "AppStorageIdentity.h"
 #include "FileError.h"
 #include "StorageFiles.h"
+#include "model/JsonScalars.h"
 #include "model/ThreadJson.h"
 
 #include <QDir>
@@ -18,6 +19,20 @@ namespace {
 
 const QString recordExtension = QStringLiteral("thread");
 const QString screenshotExtension = QStringLiteral("image");
+
+// Old enough that no writer can still be working on it, even a long import.
+constexpr std::chrono::hours staleTemporaryAge{1};
+
+// Exactly "<upper-case UUID>.<extension>": the name this repository gives its own files.
+bool isOwnFileName(QStringView name, const QString& extension)
+{
+    constexpr qsizetype idLength = 36;
+    if (name.size() != idLength + 1 + extension.size() || name[idLength] != u'.'
+        || name.sliced(idLength + 1) != extension)
+        return false;
+    const auto id = json::uuidFromText(name.first(idLength));
+    return id && uuidText(*id) == name.first(idLength);
+}
 
 bool hasExtension(const QString& name, const QString& extension)
 {
@@ -56,6 +71,8 @@ Result<std::unique_ptr<FileThreadRepository>> FileThreadRepository::create(std::
         new FileThreadRepository(QDir::cleanPath(folder), std::move(encryption)));
     if (auto created = repository->createFolders(); !created)
         return created.error();
+    // The first job of the serial pool: done before any other operation reads the folders.
+    (void)QtConcurrent::run(&repository->m_pool, &FileThreadRepository::removeStaleTemporariesNow, repository.get());
     return repository;
 }
 
@@ -147,6 +164,16 @@ VoidResult FileThreadRepository::createFolders() const
     if (auto made = StorageFiles::createPrivateFolder(m_records); !made)
         return made;
     return StorageFiles::createPrivateFolder(m_screenshots);
+}
+
+void FileThreadRepository::removeStaleTemporariesNow() const
+{
+    // A writer that dies between writing its temporary and renaming it leaves the temporary
+    // behind; nothing else would ever remove it.
+    StorageFiles::removeStaleTemporaries(
+        m_records, [](QStringView name) { return isOwnFileName(name, recordExtension); }, staleTemporaryAge);
+    StorageFiles::removeStaleTemporaries(
+        m_screenshots, [](QStringView name) { return isOwnFileName(name, screenshotExtension); }, staleTemporaryAge);
 }
 
 Result<QList<Thread>> FileThreadRepository::loadAllNow() const

@@ -41,6 +41,7 @@ private:
 
     // These run on the pool.
     [[nodiscard]] VoidResult createFolders() const;
+    void removeStaleTemporariesNow() const;
     [[nodiscard]] Result<QList<Thread>> loadAllNow() const;
     [[nodiscard]] VoidResult saveNow(const Thread& thread) const;
     [[nodiscard]] VoidResult saveScreenshotNow(const QByteArray& data, const QUuid& id) const;

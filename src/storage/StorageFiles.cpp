@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -165,6 +166,55 @@ VoidResult removeIfPresent(const QString& path)
     if (ec)
         return FileError::remove(path, reason(ec));
     return {};
+}
+
+namespace {
+
+// The name a temporary stands for, when `name` has the form of one.
+std::optional<QStringView> targetOfTemporary(QStringView name)
+{
+    constexpr qsizetype randomPart = 6;
+    if (name.size() <= randomPart + 1 || name[name.size() - randomPart - 1] != u'.')
+        return std::nullopt;
+    for (QChar c : name.last(randomPart)) {
+        const bool alphanumeric = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (!alphanumeric)
+            return std::nullopt;
+    }
+    QStringView target = name.chopped(randomPart + 1);
+    if (target.startsWith(u'.'))
+        target = target.sliced(1);
+    return target;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const QString& folder, const std::function<bool(QStringView)>& isTarget,
+                           std::chrono::seconds minimumAge)
+{
+    std::error_code ec;
+    fs::directory_iterator it(toPath(folder), ec);
+    if (ec)
+        return 0;
+    const auto changedBefore = fs::file_time_type::clock::now() - minimumAge;
+    int removed = 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().native()));
+        const auto target = targetOfTemporary(name);
+        if (!target || !isTarget(*target))
+            continue;
+        std::error_code entryError;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), entryError)) || entryError)
+            continue;
+        const auto changed = fs::last_write_time(it->path(), entryError);
+        if (entryError || changed > changedBefore)
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 AtomicBatch::~AtomicBatch()

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 // The file-system steps of the repository, each reporting the system's reason on failure.
@@ -24,6 +27,14 @@ Result<QByteArray> readWhole(const QString& path);
 VoidResult writeAtomically(const QString& path, const QByteArray& data);
 // Removes a file, or a folder with everything inside; a missing path is success.
 VoidResult removeIfPresent(const QString& path);
+
+// Removes what a process that died while writing left beside its targets in `folder`: files
+// named "<name>.XXXXXX" (writeAtomically) or ".<name>.XXXXXX" (AtomicBatch), six letters or
+// digits, where `isTarget(name)` holds, last changed at least `minimumAge` ago (a younger one
+// may belong to a writer still at work). Nothing else is touched; failures are ignored, since
+// a leftover only takes room. Gives the number of files removed.
+int removeStaleTemporaries(const QString& folder, const std::function<bool(QStringView)>& isTarget,
+                           std::chrono::seconds minimumAge);
 
 // Replaces many files with the guarantee writeAtomically() gives one, but pays for the trip
 // to the disk once per batch instead of once per file: each file goes to an owner-only hidden

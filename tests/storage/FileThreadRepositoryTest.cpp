@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
 #include <filesystem>
 
 namespace pw {
@@ -439,6 +440,63 @@ TEST_F(RepositoryConstructionTest, FailsWhenTheFoldersCannotBeCreated)
     ASSERT_TRUE(QDir().mkpath(tmp.filePath("blocked")));
     test::writeFile(tmp.filePath("blocked/Threads"), "x");
     EXPECT_FALSE(FileThreadRepository::create(tmp.filePath("blocked"), EncryptionService(keys)).ok());
+}
+
+// What a writer killed between writing a temporary and renaming it leaves behind is removed
+// when the repository starts; anything that is not exactly such a leftover stays.
+TEST_F(RepositoryConstructionTest, RemovesItsOwnStaleTemporariesAndNothingElse)
+{
+    namespace fs = std::filesystem;
+    const QString root = tmp.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(root + "/Threads"));
+    ASSERT_TRUE(QDir().mkpath(root + "/Screenshots"));
+    const QString record = uuidText(QUuid::createUuid()) + ".thread";
+    const QString image = uuidText(QUuid::createUuid()) + ".image";
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    auto place = [&](const QString& relative, bool old) {
+        const QString path = root + "/" + relative;
+        test::writeFile(path, "leftover");
+        if (old)
+            fs::last_write_time(fs::path(QFile::encodeName(path).toStdString()), stale);
+    };
+
+    const QStringList removed = {
+        "Threads/." + record + ".a1B2c3",   // batch temporary
+        "Threads/" + record + ".TixoXw",    // atomic single-file write
+        "Screenshots/." + image + ".Zz9y8X",
+        "Screenshots/" + image + ".abcdef",
+    };
+    const QStringList kept = {
+        "Threads/" + record,
+        "Screenshots/" + image,
+        "Threads/" + record.toLower() + ".abcdef",   // not a name the repository gives
+        "Threads/." + record + ".abc12",             // random part too short
+        "Threads/." + record + ".abc1234",           // too long
+        "Threads/." + record + ".ab-c12",
+        "Threads/" + image + ".abcdef",              // a screenshot name among the records
+        "Screenshots/" + record + ".abcdef",
+        "Threads/notes.txt.abcdef",
+        "Threads/.hidden",
+        "Threads/.." + record + ".abcdef",
+    };
+    for (const QString& name : removed)
+        place(name, true);
+    for (const QString& name : kept)
+        place(name, true);
+    place("Threads/" + record + ".Recent", false);   // a writer may still be at work on it
+    ASSERT_TRUE(QDir().mkpath(root + "/Threads/." + record + ".folder"));
+    fs::last_write_time(fs::path(QFile::encodeName(root + "/Threads/." + record + ".folder").toStdString()), stale);
+
+    auto created = FileThreadRepository::create(root, EncryptionService(keys));
+    ASSERT_TRUE(created.ok()) << created.error().message.toStdString();
+    ASSERT_TRUE(test::await(created.value()->loadAll()).ok());   // runs after the clean-up
+
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(root + "/" + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(root + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + "/Threads/" + record + ".Recent"));
+    EXPECT_TRUE(QFileInfo(root + "/Threads/." + record + ".folder").isDir());
 }
 
 TEST_F(RepositoryConstructionTest, DefaultRootIsTheVariantFolderInTheUserDataFolder)
