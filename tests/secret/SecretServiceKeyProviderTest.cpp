@@ -232,16 +232,15 @@ TEST_F(OwnCollectionTest, PromptsAreRefused)
 {
     ASSERT_TRUE(keyring::lock(collection));
     GError* error = nullptr;
+    // Only this suite's collection is loaded: suites running beside it create and delete
+    // collections of their own, and loading all of them could meet one half gone.
     SecretService* service = secret_service_open_sync(secret::noPromptServiceType(), nullptr,
-                                                      SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+                                                      SECRET_SERVICE_NONE, nullptr, &error);
     ASSERT_NE(service, nullptr) << error->message;
-    GList* collections = secret_service_get_collections(service);
-    GList* target = nullptr;
-    for (GList* l = collections; l; l = l->next) {
-        if (collection.toUtf8() == g_dbus_proxy_get_object_path(G_DBUS_PROXY(l->data)))
-            target = g_list_append(target, l->data);
-    }
-    ASSERT_NE(target, nullptr);
+    SecretCollection* own = secret_collection_new_for_dbus_path_sync(service, collection.toUtf8().constData(),
+                                                                      SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_NE(own, nullptr) << error->message;
+    GList* target = g_list_append(nullptr, own);
 
     const int unlocked = secret_service_unlock_sync(service, target, nullptr, nullptr, &error);
     EXPECT_EQ(unlocked, -1);
@@ -251,8 +250,7 @@ TEST_F(OwnCollectionTest, PromptsAreRefused)
     g_error_free(error);
     EXPECT_EQ(keyring::isLocked(collection), std::optional<bool>(true));
 
-    g_list_free(target);
-    g_list_free_full(collections, g_object_unref);
+    g_list_free_full(target, g_object_unref);
     g_object_unref(service);
 }
 
