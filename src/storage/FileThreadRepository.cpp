@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 namespace pw {
@@ -44,11 +46,19 @@ bool hasExtension(const QString& name, const QString& extension)
 class FetchedKey final : public KeyProviding {
 public:
     explicit FetchedKey(QByteArray key) : m_key(std::move(key)) {}
+    // Every copy handed out is wiped by its taker; this one must not outlive the batch either.
+    ~FetchedKey() override
+    {
+        if (!m_key.isEmpty())
+            OPENSSL_cleanse(m_key.data(), static_cast<std::size_t>(m_key.size()));
+    }
+    FetchedKey(const FetchedKey&) = delete;
+    FetchedKey& operator=(const FetchedKey&) = delete;
     Result<QByteArray> loadOrCreateKey() override { return m_key; }
     VoidResult deleteKey() override { return {}; }
 
 private:
-    const QByteArray m_key;
+    QByteArray m_key;
 };
 
 } // namespace
