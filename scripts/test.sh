@@ -9,13 +9,5 @@ BUILD=${BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/install-deps.sh" test
 "$ROOT/scripts/build.sh" "$BUILD"
 
-SESSION=$(mktemp -d /tmp/pocketwisp-test.XXXXXX)
-cleanup() { "$ROOT/scripts/headless/harness-down.sh" "$SESSION/desktop" || true; rm -rf "$SESSION"; }
-trap cleanup EXIT
-"$ROOT/scripts/headless/harness-up.sh" "$SESSION/desktop" > "$SESSION/harness.log" 2>&1 \
-    || { cat "$SESSION/harness.log"; exit 1; }
-# shellcheck disable=SC1091
-source "$SESSION/desktop/env"
-
 cd "$BUILD"
-ctest --output-on-failure -j"${TEST_JOBS:-2}" --timeout 300 "$@"
+"$ROOT/scripts/headless/in-session.sh" ctest --output-on-failure -j"${TEST_JOBS:-2}" --timeout 300 "$@"
