@@ -242,7 +242,7 @@ TEST_F(AppStateCreate, ShowsCarryingForTheWaitThenTheSettledMood)
 TEST_F(AppStateCreate, TheTransientMoodEndsInARefreshWhateverWasSetMeanwhile)
 {
     auto task = state->createThread(draftWithNote(u"n"_s));
-    ASSERT_TRUE(pollUntil([&] { return state->creatureState() == CreatureState::carrying; }));
+    ASSERT_TRUE(waitUntil([&] { return state->creatureState() == CreatureState::carrying; }));
     state->setCreatureState(CreatureState::returning);
     ASSERT_TRUE(await(std::move(task)).ok());
     EXPECT_EQ(state->creatureState(), CreatureState::backpack);
@@ -325,7 +325,7 @@ TEST_F(AppStateChange, ThreadDeletedWhileItsSaveIsInFlightStaysGone)
     loadWith({t, makeThread(ThreadStatus::active, 900)});
     repository->hold(RepoOp::save);
     auto archiving = state->archive(t);
-    ASSERT_TRUE(pollUntil([&] { return repository->isWaiting(RepoOp::save); }));
+    ASSERT_TRUE(waitUntil([&] { return repository->isWaiting(RepoOp::save); }));
 
     await(state->deletePermanently(t));
     ASSERT_FALSE(stored(t.id));
@@ -343,7 +343,7 @@ TEST_F(AppStateChange, ReplacesByIdAfterTheListChangedDuringTheSave)
     loadWith({t});
     repository->hold(RepoOp::save, t.id);
     auto completing = state->complete(t);
-    ASSERT_TRUE(pollUntil([&] { return repository->isWaiting(RepoOp::save); }));
+    ASSERT_TRUE(waitUntil([&] { return repository->isWaiting(RepoOp::save); }));
     // A new thread lands at the front while the change is stored: t moves to index 1.
     ASSERT_TRUE(await(state->createThread(draftWithNote(u"new"_s))).ok());
     ASSERT_EQ(state->threads()[1].id, t.id);
@@ -552,7 +552,7 @@ TEST_F(AppStateStore, OperationsPendingWhenTheStoreGoesAwayDoNotTouchIt)
     loadWith(makeThreads(1));
     repository->hold(RepoOp::save);
     auto completing = state->complete(state->threads().first());
-    ASSERT_TRUE(pollUntil([&] { return repository->isWaiting(RepoOp::save); }));
+    ASSERT_TRUE(waitUntil([&] { return repository->isWaiting(RepoOp::save); }));
     state.reset();
     repository->release(RepoOp::save);
     await(std::move(completing));

@@ -29,7 +29,7 @@ PrivateNotificationBus::PrivateNotificationBus(std::optional<QString> capabiliti
         m_failure = QStringLiteral("dbus-daemon did not start: ") + m_daemon->errorString();
         return;
     }
-    if (!waitUntil([this] { return m_daemon->canReadLine(); }, 15000)) {
+    if (!waitUntil([this] { return m_daemon->canReadLine(); }, std::chrono::milliseconds(15000))) {
         m_failure = QStringLiteral("dbus-daemon printed no address");
         return;
     }
@@ -84,7 +84,7 @@ bool PrivateNotificationBus::startServer()
         [&bus, this] {
             return m_server->state() == QProcess::Running && bus.interface()->isServiceRegistered(service).value();
         },
-        20000);
+        std::chrono::milliseconds(20000));
 }
 
 bool PrivateNotificationBus::startSilentServer()
@@ -103,7 +103,7 @@ bool PrivateNotificationBus::startSilentServer()
     if (!m_silent->waitForStarted(10000))
         return false;
     const QDBusConnection bus = connection();
-    return waitUntil([&bus] { return bus.interface()->isServiceRegistered(service).value(); }, 20000);
+    return waitUntil([&bus] { return bus.interface()->isServiceRegistered(service).value(); }, std::chrono::milliseconds(20000));
 }
 
 void PrivateNotificationBus::stopServer()
@@ -122,7 +122,7 @@ bool PrivateNotificationBus::restartServer(const QString& capabilities)
     stopServer();
     m_capabilities = capabilities;
     const QDBusConnection bus = connection();
-    if (!waitUntil([&bus] { return !bus.interface()->isServiceRegistered(service).value(); }, 10000))
+    if (!waitUntil([&bus] { return !bus.interface()->isServiceRegistered(service).value(); }, std::chrono::milliseconds(10000)))
         return false;
     return startServer();
 }

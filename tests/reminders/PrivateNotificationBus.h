@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Await.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStringList>
@@ -67,24 +69,4 @@ private:
     QString m_failure;
 };
 
-// Keeps the event loop turning until pred() holds or the time is up; gives pred()'s last value.
-template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = 15000);
-
 } // namespace pw::test
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-template <typename Pred>
-bool pw::test::waitUntil(Pred pred, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}

@@ -20,7 +20,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeout.count())
-            return false;
+            return condition();   // one last look: the event that made it true may just have run
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }

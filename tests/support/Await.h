@@ -21,6 +21,6 @@ T await(QCoro::Task<T>&& task)
 void spinFor(std::chrono::milliseconds duration);
 
 // Keeps the event loop turning until the condition holds; false after the timeout.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 } // namespace pw::test
