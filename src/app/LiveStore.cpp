@@ -1,6 +1,8 @@
 #include "LiveStore.h"
 
 #include "backup/BackupService.h"
+#include "platform/apps/DesktopUrlOpener.h"
+#include "platform/apps/FileManagerRevealer.h"
 #include "platform/notifications/DesktopReminders.h"
 #include "platform/screen/LinuxScreenshotService.h"
 #include "platform/secret/SecretServiceKeyProvider.h"
@@ -24,6 +26,7 @@ Result<LiveStore> makeLiveStore()
     AppState::Options options;
     options.isApplicationBundle = AppBundleEnvironment::isApplicationBundle();
     options.backupSealing = std::make_shared<BackupService>(BackupService::applicationIterations);
+    options.folderRevealer = std::make_shared<apps::FileManagerRevealer>(std::make_shared<apps::DesktopUrlOpener>());
 
     LiveStore live;
     live.reminders = reminders.get();

@@ -10,7 +10,7 @@ namespace pw {
 class ReminderService;
 
 // The store as the program runs it: the device key in the Secret Service, records sealed in
-// the per-user data folder, desktop notifications and X11 screen capture.
+// the per-user data folder, desktop notifications, X11 screen capture and the file manager.
 struct LiveStore {
     std::unique_ptr<AppState> state;
     // Held by the store; kept here for its start-up and its notification answers.
