@@ -1,0 +1,1 @@
+#include "Dictating.h"
