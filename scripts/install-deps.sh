@@ -8,7 +8,7 @@ MODE=${1:-test}
 
 BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qcoro-qt6-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libqt6svg6 qcoro-qt6-dev
     libssl-dev libsecret-1-dev libglib2.0-dev
     libxcb1-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-icccm4-dev libxcb-ewmh-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev

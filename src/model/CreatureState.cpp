@@ -38,6 +38,23 @@ std::optional<CreatureState> creatureStateFromText(const QString& text)
     return std::nullopt;
 }
 
+QString accessibilityDescription(CreatureState state)
+{
+    switch (state) {
+    case CreatureState::idle: return QStringLiteral("Pocketwisp is ready");
+    case CreatureState::listening: return QStringLiteral("Pocketwisp is listening");
+    case CreatureState::carrying: return QStringLiteral("Pocketwisp saved a thread");
+    case CreatureState::backpack: return QStringLiteral("Pocketwisp is carrying unfinished threads");
+    case CreatureState::full: return QStringLiteral("Pocketwisp\u2019s backpack is full");
+    case CreatureState::returning: return QStringLiteral("Pocketwisp is returning a thread");
+    case CreatureState::quiet: return QStringLiteral("Pocketwisp is in quiet mode");
+    case CreatureState::sleeping: return QStringLiteral("Pocketwisp is sleeping");
+    case CreatureState::celebrating: return QStringLiteral("Pocketwisp is celebrating a completed thread");
+    case CreatureState::confused: return QStringLiteral("Pocketwisp needs attention");
+    }
+    return {};
+}
+
 CreatureState moodForActiveCount(qsizetype activeThreads)
 {
     if (activeThreads <= 0)

@@ -24,6 +24,8 @@ enum class CreatureState {
 const QList<CreatureState>& allCreatureStates();
 QString toText(CreatureState state);
 std::optional<CreatureState> creatureStateFromText(const QString& text);
+// What the creature's label says for each mood.
+QString accessibilityDescription(CreatureState state);
 
 // The settled mood for a number of open threads.
 CreatureState moodForActiveCount(qsizetype activeThreads);
