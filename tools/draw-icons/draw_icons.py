@@ -12,7 +12,14 @@ import math
 import re
 import os
 
-STROKE = 'fill="none" stroke="#000" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"'
+
+
+def stroke(width=1.8):
+    return ('fill="none" stroke="#000" stroke-width="%g" stroke-linecap="round" stroke-linejoin="round"'
+            % width)
+
+
+STROKE = stroke()
 FILL = 'fill="#000"'
 EVENODD = 'fill="#000" fill-rule="evenodd"'
 
@@ -152,6 +159,33 @@ ICONS = {
                          rounded_rect_path(8.3, 13, 7.4, 5.8, 1.2), rounded_rect_path(9.7, 14.4, 4.6, 3, 0.4),
                          EVENODD, STROKE),
 }
+
+BUBBLE = ("M4 4.5 H20 a2 2 0 0 1 2 2 V15.5 a2 2 0 0 1 -2 2 H11.5 L7 21 V17.5 H4 a2 2 0 0 1 -2 -2 V6.5 "
+          "a2 2 0 0 1 2 -2 Z")
+SHIELD = "M12 2.5 L19.5 5.3 V11 c0 5 -3.2 8.7 -7.5 10.5 C7.7 19.7 4.5 16 4.5 11 V5.3 Z"
+DOC = "M14 2.9 H7 a2 2 0 0 0 -2 2 V19.1 a2 2 0 0 0 2 2 h10 a2 2 0 0 0 2 -2 V7.9 Z"
+
+ICONS.update({
+    "checkmark": '<path d="M5 12.5 L10 17.5 L19 7" %s/>' % stroke(2.2),
+    "play.fill": '<path d="M7 4.9 V19.1 a1.1 1.1 0 0 0 1.7 .9 L19.6 12.9 a1.1 1.1 0 0 0 0 -1.8 L8.7 4 '
+                 'A1.1 1.1 0 0 0 7 4.9 Z" %s/>' % FILL,
+    "ellipsis.circle": '<circle cx="12" cy="12" r="9.5" %s/><path d="%s %s %s" %s/>' % (
+        STROKE, circle_path(7.8, 12, 1.3), circle_path(12, 12, 1.3), circle_path(16.2, 12, 1.3), FILL),
+    "circle.dotted": '<path d="%s" %s/>' % (
+        " ".join(circle_path(12 + 9 * math.cos(k * math.pi / 6), 12 + 9 * math.sin(k * math.pi / 6), 1.15)
+                 for k in range(12)), FILL),
+    "text.bubble": '<path d="%s" %s/><path d="M6.5 9 H17.5 M6.5 13 H13.5" %s/>' % (BUBBLE, STROKE, STROKE),
+    "text.bubble.fill": '<path d="%s %s %s" %s/>' % (
+        BUBBLE, rounded_rect_path(6, 8.1, 12, 1.8, 0.9), rounded_rect_path(6, 12.1, 8, 1.8, 0.9), EVENODD),
+    "rectangle.on.rectangle": '<path d="M7.5 4.5 H18.5 a2 2 0 0 1 2 2 V15.5" %s/>'
+                              '<rect x="3.5" y="8" width="13" height="11.5" rx="2" %s/>' % (STROKE, STROKE),
+    "lock.doc": '<path d="%s" %s/><path d="M14 2.9 V7.9 H19" %s/>'
+                '<path d="M10.2 13.4 V12.2 a1.8 1.8 0 0 1 3.6 0 V13.4" %s/>'
+                '<rect x="8.8" y="13.2" width="6.4" height="5" rx="1" %s/>'
+                % (DOC, STROKE, STROKE, stroke(1.4), FILL),
+    "lock.shield.fill": '<path d="%s %s M9.4 11 V9.6 a2.6 2.6 0 0 1 5.2 0 V11 H13.5 V9.6 a1.5 1.5 0 0 0 -3 0 V11 Z" '
+                        '%s/>' % (SHIELD, rounded_rect_path(8.5, 11, 7, 5.4, 1), EVENODD),
+})
 
 
 def tidy(svg_body):
