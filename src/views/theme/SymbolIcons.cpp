@@ -95,6 +95,14 @@ bool hasSymbolIcon(const QString& name)
     return !name.isEmpty() && QFile::exists(symbolIconPath(name));
 }
 
+QIcon applicationIcon()
+{
+    initResources();
+    QIcon icon(QStringLiteral(":/icons/pocketwisp.svg"));
+    icon.addFile(QStringLiteral(":/pocketwisp.png"));
+    return icon;
+}
+
 QIcon symbolIcon(const QString& name)
 {
     return tinted(name, [](QIcon::Mode mode) {

@@ -20,6 +20,10 @@ QIcon symbolIcon(const QString& name, const QColor& tint);
 // Tinted with a theme colour resolved for the appearance at drawing time.
 QIcon symbolIcon(const QString& name, const ThemeColor& tint);
 
+// The program's own picture (the creature, in colour, never tinted): windows, the tray and
+// the desktop entry.
+QIcon applicationIcon();
+
 [[nodiscard]] bool hasSymbolIcon(const QString& name);
 [[nodiscard]] QString symbolIconPath(const QString& name);
 
