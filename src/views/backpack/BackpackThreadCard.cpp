@@ -183,6 +183,7 @@ void BackpackThreadCard::startScreenshotLoad()
 {
     ++m_screenshotGeneration;
     showScreenshotImage(std::nullopt);
+    m_screenshotLoading = m_thread.screenshotID.has_value();
     if (m_thread.screenshotID) {
         [[maybe_unused]] auto loading = loadScreenshot(this, &m_appState, m_thread, m_screenshotGeneration);
     }
@@ -209,6 +210,7 @@ QCoro::Task<> BackpackThreadCard::loadScreenshot(QPointer<BackpackThreadCard> ca
 
 void BackpackThreadCard::showScreenshotImage(std::optional<QImage> image)
 {
+    m_screenshotLoading = false;
     m_screenshot = std::move(image);
     if (m_screenshotButton) {
         m_thumbnailRow->removeWidget(m_screenshotButton);

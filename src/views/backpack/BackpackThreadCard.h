@@ -39,6 +39,8 @@ public:
     void setThread(Thread thread);
 
     [[nodiscard]] const std::optional<QImage>& screenshot() const { return m_screenshot; }
+    // True from the start of a screenshot load until it showed its image or found none.
+    [[nodiscard]] bool isLoadingScreenshot() const { return m_screenshotLoading; }
     [[nodiscard]] QString elapsedText() const;
 
     static constexpr QSize thumbnailSize{96, 64};
@@ -67,6 +69,7 @@ private:
     std::optional<QImage> m_screenshot;
     // Tells a finished load whether it is still the one the card waits for.
     quint64 m_screenshotGeneration = 0;
+    bool m_screenshotLoading = false;
 
     ThemedText* m_project;
     ThemedText* m_elapsed;

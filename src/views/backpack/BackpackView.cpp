@@ -62,12 +62,13 @@ BackpackView::BackpackView(AppState& appState, ReturnServices services, Backpack
     // The panel's warm surface shows through around the cards.
     scroll->viewport()->setAutoFillBackground(false);
     m_cardList = new QWidget;
-    m_cardList->setAutoFillBackground(false);
     m_cardLayout = new QVBoxLayout(m_cardList);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_cardLayout->setSpacing(cardSpacing);
     m_cardLayout->addStretch(1);
     scroll->setWidget(m_cardList);
+    // setWidget turns filling on; the list must stay see-through.
+    m_cardList->setAutoFillBackground(false);
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
 

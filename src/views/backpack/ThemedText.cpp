@@ -40,6 +40,20 @@ QString elidedLine(QString line, const QFontMetricsF& metrics, qreal width)
     return line + ellipsis;
 }
 
+// The palette's text colour, unless it was made for the other appearance (the appearance
+// can be fixed regardless of the desktop): then plain ink that reads on that appearance.
+QColor defaultInk(const QPalette& palette)
+{
+    const QColor ink = palette.color(QPalette::WindowText);
+    const bool dark = AppearanceSource::instance().current() == Appearance::dark;
+    const bool inkIsLight = ink.lightnessF() > 0.5;
+    if (dark && !inkIsLight)
+        return QColor(0xF2, 0xEF, 0xEA);
+    if (!dark && inkIsLight)
+        return QColor(0x1C, 0x1B, 0x1A);
+    return ink;
+}
+
 } // namespace
 
 ThemedText::ThemedText(QString text, QFont font, std::optional<ThemeColor> color, int maxLines, QWidget* parent)
@@ -132,7 +146,7 @@ void ThemedText::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(m_color ? m_color->resolved() : palette().color(QPalette::WindowText));
+    painter.setPen(m_color ? m_color->resolved() : defaultInk(palette()));
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     int y = 0;
     for (const QString& line : displayedLines(width())) {
