@@ -30,7 +30,7 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -38,11 +38,12 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // The size is in device pixels already; scale only says how many there are per point.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         if (size.isEmpty())
             return {};
-        QImage image = m_glyph.pixmap(size, scale, QIcon::Normal, state).toImage();
+        QImage image = m_glyph.pixmap(size, 1.0, QIcon::Normal, state).toImage();
         if (image.isNull())
             return {};
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
