@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace pw::library {
+
+// What stands in for missing content: a large symbol and a title, centred.
+class ContentPlaceholder : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContentPlaceholder(QWidget* parent = nullptr);
+
+    void present(const QString& iconName, const QString& title);
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] const QString& iconName() const { return m_iconName; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshIcon();
+
+    QString m_iconName;
+    QLabel* m_icon;
+    QLabel* m_title;
+};
+
+} // namespace pw::library

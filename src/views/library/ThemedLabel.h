@@ -1,0 +1,30 @@
+#pragma once
+
+#include "views/theme/PocketwispTheme.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace pw::library {
+
+// A label whose text takes a theme colour, resolved again whenever the appearance or the
+// palette changes.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ThemedLabel(const QString& text, QWidget* parent = nullptr);
+
+    void setTint(ThemeColor color);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyTint();
+
+    std::optional<ThemeColor> m_tint;
+};
+
+} // namespace pw::library

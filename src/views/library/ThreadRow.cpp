@@ -1,0 +1,88 @@
+#include "ThreadRow.h"
+
+#include "DateTexts.h"
+#include "ElidedLabel.h"
+#include "TextStyle.h"
+#include "ThemedLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pw {
+
+using namespace library;
+
+namespace {
+constexpr int spacing = 5;
+constexpr int verticalPadding = 5;
+constexpr int horizontalPadding = 6;
+} // namespace
+
+ThreadRow::ThreadRow(Thread thread, QWidget* parent)
+    : QWidget(parent)
+    , m_thread(std::move(thread))
+    , m_heading(new ThemedLabel(headingText(m_thread), this))
+    , m_time(new QLabel(this))
+    , m_note(new ElidedLabel(m_thread.note, 2, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    layout->setSpacing(spacing);
+
+    auto* headingLine = new QHBoxLayout;
+    headingLine->setSpacing(8);
+    m_heading->setFont(textFont(TextStyle::caption, QFont::DemiBold));
+    m_heading->setTint(PocketwispTheme::primary);
+    m_time->setFont(textFont(TextStyle::smallCaption));
+    m_time->setForegroundRole(QPalette::PlaceholderText);
+    headingLine->addWidget(m_heading, 1, Qt::AlignVCenter);
+    headingLine->addWidget(m_time, 0, Qt::AlignVCenter);
+    layout->addLayout(headingLine);
+
+    m_note->setFont(textFont(TextStyle::body));
+    layout->addWidget(m_note);
+
+    if (m_thread.nextAction) {
+        auto* next = new ThemedLabel(*m_thread.nextAction, this);
+        next->setObjectName(QStringLiteral("rowNextAction"));
+        next->setFont(textFont(TextStyle::caption));
+        next->setTint(PocketwispTheme::secondaryInk);
+        next->setWordWrap(true);
+        layout->addWidget(next);
+    }
+
+    // The row reads as one element; its parts are not reached one by one.
+    for (QWidget* part : findChildren<QWidget*>())
+        part->setFocusPolicy(Qt::NoFocus);
+    refreshRelativeTime(Instant::now());
+}
+
+QString ThreadRow::headingText(const Thread& thread)
+{
+    if (thread.project)
+        return *thread.project;
+    if (thread.context.applicationName)
+        return *thread.context.applicationName;
+    return QStringLiteral("Thread");
+}
+
+QString ThreadRow::accessibleText() const
+{
+    QStringList parts{headingText(m_thread), m_time->text(), m_thread.note};
+    if (m_thread.nextAction)
+        parts.append(*m_thread.nextAction);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString ThreadRow::relativeTime() const
+{
+    return m_time->text();
+}
+
+void ThreadRow::refreshRelativeTime(Instant now)
+{
+    m_time->setText(relativeTimeText(m_thread.updatedAt, now));
+    setAccessibleName(accessibleText());
+}
+
+} // namespace pw
