@@ -1,6 +1,7 @@
 #include "BackpackViewFixture.h"
 
 #include "services/resume/ResumeError.h"
+#include "views/backpack/ProminentButton.h"
 #include "views/backpack/SymbolGlyph.h"
 #include "views/backpack/ThemedText.h"
 #include "views/creature/CreatureSprite.h"
@@ -164,6 +165,40 @@ TEST_F(BackpackViewTest, CardShowsProjectNextActionAndResumeLabel)
     EXPECT_FALSE(text(bareCard, "projectLabel")->isVisible());
     EXPECT_FALSE(text(bareCard, "nextActionLabel")->isVisible());
     EXPECT_EQ(button<QPushButton>(bareCard, "resumeButton")->text(), QStringLiteral("Resume"));
+}
+
+TEST_F(BackpackViewTest, LongResumeLabelIsCutInsteadOfWideningThePanel)
+{
+    Thread thread = makeThread(1000);
+    thread.context.applicationName = QStringLiteral("Pocketwisp");
+    const QString name = QStringLiteral("quarterly-report-final-version-with-every-figure-checked-twice.pdf");
+    thread.attachments = {FileAttachment{QUuid::createUuid(), name, QByteArray("ref")}};
+    load({thread});
+    openView();
+    auto* card = cardFor(thread.id);
+    auto* resume = card->findChild<ProminentButton*>(QStringLiteral("resumeButton"));
+    auto* complete = button(card, "completeButton");
+
+    EXPECT_EQ(resume->label(), QStringLiteral("Open ") + name);
+    EXPECT_EQ(resume->accessibleName(), QStringLiteral("Open ") + name);
+    ASSERT_TRUE(waitUntil([&] { return resume->text().endsWith(QStringLiteral("…")); })) << resume->text().toStdString();
+    // The whole card, its Complete button included, stays inside the panel.
+    const QRect completeInView(complete->mapTo(view.get(), QPoint(0, 0)), complete->size());
+    EXPECT_TRUE(view->rect().contains(completeInView));
+    EXPECT_LE(resume->geometry().right(), complete->geometry().left());
+}
+
+TEST_F(BackpackViewTest, ElapsedTimeKeepsCountingWhileShown)
+{
+    Thread thread = makeThread(1000);
+    load({thread});
+    openView();
+    auto* card = cardFor(thread.id);
+    // Set just now, so a slow start-up cannot have used up the minute already.
+    thread.updatedAt = Instant::now().addingSeconds(-58.5);
+    card->setThread(thread);
+    EXPECT_EQ(card->elapsedText(), QStringLiteral("58 sec ago"));
+    EXPECT_TRUE(waitUntil([&] { return card->elapsedText() == QStringLiteral("1 min ago"); }, 10s));
 }
 
 TEST_F(BackpackViewTest, SuccessfulResumeSendsTheCreatureBackAndClosesThePanel)

@@ -126,7 +126,7 @@ void BackpackThreadCard::showThread()
     const std::optional<QString> nextAction = nonEmpty(m_thread.nextAction);
     m_nextAction->setText(nextAction.value_or(QString()));
     m_nextActionRow->setVisible(nextAction.has_value());
-    m_resumeButton->setText(resumeTitle(m_thread));
+    m_resumeButton->setLabel(resumeTitle(m_thread));
     refreshElapsed();
 }
 

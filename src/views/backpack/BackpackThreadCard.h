@@ -19,6 +19,7 @@ namespace pw {
 class AppState;
 class ResumeService;
 class SymbolGlyph;
+class ProminentButton;
 class ThemedText;
 class ThumbnailButton;
 
@@ -78,7 +79,7 @@ private:
     ThemedText* m_nextAction;
     QBoxLayout* m_thumbnailRow;
     ThumbnailButton* m_screenshotButton = nullptr;
-    QPushButton* m_resumeButton;
+    ProminentButton* m_resumeButton;
     QPushButton* m_completeButton;
     QTimer m_clock;
 };

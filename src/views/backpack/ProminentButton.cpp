@@ -2,14 +2,67 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 namespace pw {
 
-ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* parent)
-    : QPushButton(text, parent)
+namespace {
+// The least of a cut label that stays readable.
+constexpr int shortestLabelCharacters = 6;
+} // namespace
+
+ProminentButton::ProminentButton(const QString& label, ThemeColor tint, QWidget* parent)
+    : QPushButton(parent)
     , m_tint(tint)
 {
+    // May narrow below its label, which is then cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyTint();
+    setLabel(label);
     connect(&AppearanceSource::instance(), &AppearanceSource::appearanceChanged, this, &ProminentButton::applyTint);
+}
+
+void ProminentButton::setLabel(const QString& label)
+{
+    m_label = label;
+    setAccessibleName(label);
+    setText(label);
+    updateGeometry();
+    fitLabel();
+}
+
+int ProminentButton::chromeWidth() const
+{
+    return QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+}
+
+QSize ProminentButton::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    hint.setWidth(chromeWidth() + fontMetrics().horizontalAdvance(m_label));
+    return hint;
+}
+
+QSize ProminentButton::minimumSizeHint() const
+{
+    QSize hint = QPushButton::minimumSizeHint();
+    const QString shortest = m_label.left(shortestLabelCharacters) + QStringLiteral("…");
+    hint.setWidth(chromeWidth() + std::min(fontMetrics().horizontalAdvance(shortest), fontMetrics().horizontalAdvance(m_label)));
+    return hint;
+}
+
+void ProminentButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    fitLabel();
+}
+
+void ProminentButton::fitLabel()
+{
+    const QString fitted = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - chromeWidth()));
+    const QString shown = width() >= sizeHint().width() ? m_label : fitted;
+    if (shown != text())
+        setText(shown);
 }
 
 void ProminentButton::changeEvent(QEvent* event)
