@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     libxcb1-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libxcb-icccm4-dev libxcb-ewmh-dev libxcb-xtest0-dev libx11-dev libx11-xcb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpocketsphinx-dev libsphinxbase-dev libpulse-dev pocketsphinx-en-us
 )
 # Enough of a desktop to start the program on a machine without a display.
 RUN_PACKAGES=(
@@ -21,7 +22,7 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
     python3-dbusmock python3-dbus trayer pulseaudio pulseaudio-utils xdotool procps
-    xcompmgr psmisc
+    xcompmgr psmisc pocketsphinx-testdata flite
 )
 
 wanted=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
