@@ -154,6 +154,9 @@ TEST_F(CaptureViewTest, EscapeClosesWithoutStoringFromAnyField)
         QTest::keyClick(field, Qt::Key_Escape);
         EXPECT_EQ(closeCalls, before + 1) << field->objectName().toStdString();
     }
+    view->focusWidget()->clearFocus();
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(closeCalls, fields.size() + 1);
     spinFor(30ms);
     EXPECT_TRUE(repository->calls.empty());
 }

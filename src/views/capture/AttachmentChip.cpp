@@ -22,6 +22,7 @@ AttachmentChip::AttachmentChip(const QString& iconName, const QString& title, QW
 {
     setObjectName(QStringLiteral("attachmentChip"));
     setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(symbolIcon(iconName).pixmap(iconSize, iconSize));

@@ -11,6 +11,7 @@
 #include "views/theme/PocketwispTheme.h"
 #include "views/theme/SymbolIcons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -75,6 +76,32 @@ QPixmap tintedSymbol(const QString& name, int size, const QColor& color, qreal d
     return pixmap;
 }
 
+// The desktop's palette, unless the appearance was fixed to the other one (tests and the
+// screenshot command): then plain colours that read on that appearance's surface.
+QPalette paletteFor(Appearance appearance)
+{
+    QPalette palette = QApplication::palette();
+    const bool paletteIsDark = palette.color(QPalette::WindowText).lightnessF() > 0.5;
+    if (paletteIsDark == (appearance == Appearance::dark))
+        return palette;
+    const bool dark = appearance == Appearance::dark;
+    const QColor ink = dark ? QColor(0xEDE9E2) : QColor(0x1C1B1A);
+    const QColor field = dark ? QColor(0x2E2C29) : QColor(0xFFFFFF);
+    const QColor button = dark ? QColor(0x3A3834) : QColor(0xF2EFEA);
+    const QColor muted = dark ? QColor(0x8F8A81) : QColor(0x8A857C);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, ink);
+        palette.setColor(QPalette::Inactive, role, ink);
+        palette.setColor(QPalette::Disabled, role, muted);
+    }
+    palette.setColor(QPalette::Base, field);
+    palette.setColor(QPalette::AlternateBase, field);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::Window, PocketwispTheme::warmSurface.resolved(appearance));
+    palette.setColor(QPalette::PlaceholderText, muted);
+    return palette;
+}
+
 QDateTime localDateTime(Instant instant)
 {
     return instant.toDateTime().toLocalTime();
@@ -137,13 +164,14 @@ CaptureView::CaptureView(AppState& appState, CapturedContext context, std::uniqu
     connect(m_linkSheet, &LinkSheet::attachRequested, this, &CaptureView::attachLink);
 
     // Escape cancels and Ctrl+Return holds the thread from anywhere in the panel, also from
-    // inside the note editor.
+    // inside the note editor or with nothing focused. The link sheet is a window of its own
+    // and keeps its keys.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &CaptureView::cancel);
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* hold = new QShortcut(keys, this);
-        hold->setContext(Qt::WidgetWithChildrenShortcut);
+        hold->setContext(Qt::WindowShortcut);
         connect(hold, &QShortcut::activated, this, &CaptureView::holdThread);
     }
 
@@ -310,6 +338,7 @@ QWidget* CaptureView::buildCaptureOptions()
     m_chipLayout = new QHBoxLayout(chipRow);
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_chipLayout->setSpacing(8);
+    m_chipLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_chipLayout->addStretch(1);
 
     m_chipScroller = new QScrollArea(options);
@@ -711,6 +740,8 @@ void CaptureView::applyTheme()
         return;
     m_applyingTheme = true;
     const qreal ratio = devicePixelRatioF();
+    const QPalette palette = paletteFor(AppearanceSource::instance().current());
+    setPalette(palette);
     const QColor primary = PocketwispTheme::primary.resolved();
     const QColor secondaryInk = PocketwispTheme::secondaryInk.resolved();
     const QColor border = PocketwispTheme::border.resolved();
@@ -718,8 +749,9 @@ void CaptureView::applyTheme()
 
     setTextColor(m_subtitle, secondaryInk);
 
-    m_note->setStyleSheet(QStringLiteral("QPlainTextEdit#noteEditor { border: 1px solid %1; border-radius: 8px; padding: 4px; }")
-                              .arg(border.name()));
+    m_note->setStyleSheet(QStringLiteral("QPlainTextEdit#noteEditor { border: 1px solid %1; border-radius: 8px; padding: 3px;"
+                                         " background: %2; }")
+                              .arg(border.name(), palette.color(QPalette::Base).name()));
 
     QColor capsuleFill = primary;
     capsuleFill.setAlphaF(0.14);
