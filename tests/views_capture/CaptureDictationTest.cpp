@@ -198,23 +198,5 @@ TEST_F(CaptureDictationTest, DestroyingTheViewStopsAndReleasesDictation)
     EXPECT_TRUE(dictation->destroyed);
 }
 
-TEST_F(CaptureDictationTest, AStartUnderWayOutlivesTheViewOnlyUntilItEnds)
-{
-    open();
-    click(dictationButton());
-    speech->setStarting(true);
-    FakeDictation* service = speech;
-    view.reset();
-    ASSERT_FALSE(dictation->destroyed);
-    const int stopsBefore = dictation->stopCalls;
-
-    service->setListening(true);
-    service->setStarting(false);
-    EXPECT_EQ(dictation->stopCalls, stopsBefore + 1);
-    EXPECT_FALSE(service->isListening());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(dictation->destroyed);
-}
-
 } // namespace
 } // namespace pw::test

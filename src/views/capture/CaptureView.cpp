@@ -199,20 +199,11 @@ CaptureView::CaptureView(AppState& appState, CapturedContext context, std::uniqu
 
 CaptureView::~CaptureView()
 {
-    if (!m_speech)
-        return;
-    m_speech->disconnect(this);
-    m_speech->stop();
-    // A start still waiting for its permissions resumes later on the service itself: keep
-    // the service alive until that start has finished, then end what it started.
-    if (m_speech->isStarting()) {
-        Dictating* pending = m_speech.release();
-        connect(pending, &Dictating::isStartingChanged, pending, [pending] {
-            if (pending->isStarting())
-                return;
-            pending->stop();
-            pending->deleteLater();
-        });
+    // No session outlives its panel. A start still awaiting its permissions ends quietly
+    // when the service goes away with the view.
+    if (m_speech) {
+        m_speech->disconnect(this);
+        m_speech->stop();
     }
 }
 
