@@ -6,6 +6,7 @@
 #include "services/resume/AttachmentService.h"
 #include "services/resume/ResumeService.h"
 #include "views/library/ContentPlaceholder.h"
+#include "views/library/StatusPicker.h"
 #include "views/library/ThreadDetailView.h"
 #include "views/library/ThreadLibraryView.h"
 
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabBar>
 #include <QToolButton>
 
 #include <memory>
@@ -62,15 +62,11 @@ protected:
     }
     void load() { loadWith(seeded); }
 
-    [[nodiscard]] QTabBar* statusPicker() const { return view->findChild<QTabBar*>(QStringLiteral("statusPicker")); }
-    void pickStatus(ThreadStatus status) const
+    [[nodiscard]] library::StatusPicker* statusPicker() const
     {
-        QTabBar* picker = statusPicker();
-        for (int index = 0; index < picker->count(); ++index) {
-            if (picker->tabData(index).toInt() == static_cast<int>(status))
-                picker->setCurrentIndex(index);
-        }
+        return view->findChild<library::StatusPicker*>(QStringLiteral("statusPicker"));
     }
+    void pickStatus(ThreadStatus status) const { statusPicker()->segment(status)->click(); }
     [[nodiscard]] library::ContentPlaceholder* listPlaceholder() const
     {
         return view->findChild<library::ContentPlaceholder*>(QStringLiteral("listPlaceholder"));

@@ -38,9 +38,10 @@ TEST_F(ThreadLibraryViewTest, SidebarHasItsControlsAndWidth)
     ASSERT_NE(statusPicker(), nullptr);
     EXPECT_EQ(statusPicker()->accessibleName(), QStringLiteral("Thread status"));
     QStringList segments;
-    for (int index = 0; index < statusPicker()->count(); ++index)
-        segments.append(statusPicker()->tabText(index));
+    for (const auto* segment : statusPicker()->findChildren<QToolButton*>())
+        segments.append(segment->accessibleName());
     EXPECT_EQ(segments, (QStringList{"Active", "Completed", "Archived", "Recently Deleted"}));
+    EXPECT_TRUE(statusPicker()->segment(ThreadStatus::active)->isChecked());
     const QWidget* sidebar = view->findChild<QWidget*>(QStringLiteral("librarySidebar"));
     EXPECT_GE(sidebar->minimumWidth(), 300);
     EXPECT_GE(sidebar->width(), 300);
@@ -144,7 +145,7 @@ TEST_F(ThreadLibraryViewTest, InitialSelection)
         SCOPED_TRACE(c.name);
         open(c.requested);
         EXPECT_EQ(view->status(), c.status);
-        EXPECT_EQ(statusPicker()->tabData(statusPicker()->currentIndex()).toInt(), static_cast<int>(c.status));
+        EXPECT_TRUE(statusPicker()->segment(c.status)->isChecked());
         EXPECT_EQ(highlightedRow(), c.shown);
         ASSERT_EQ(detail() != nullptr, c.shown.has_value());
         if (c.shown) {

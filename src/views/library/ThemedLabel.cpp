@@ -16,6 +16,12 @@ void ThemedLabel::setTint(ThemeColor color)
     applyTint();
 }
 
+void ThemedLabel::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    applyTint();
+}
+
 void ThemedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
@@ -27,7 +33,7 @@ void ThemedLabel::applyTint()
 {
     if (!m_tint)
         return;
-    const QColor color = m_tint->resolved();
+    const QColor color = m_highlighted ? palette().color(QPalette::HighlightedText) : m_tint->resolved();
     // Setting an equal palette sends no new PaletteChange, so this does not loop.
     if (palette().color(QPalette::WindowText) == color)
         return;

@@ -17,6 +17,8 @@ public:
     explicit ThemedLabel(const QString& text, QWidget* parent = nullptr);
 
     void setTint(ThemeColor color);
+    // On a selection's highlight the text takes the highlight's text colour instead.
+    void setHighlighted(bool highlighted);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -25,6 +27,7 @@ private:
     void applyTint();
 
     std::optional<ThemeColor> m_tint;
+    bool m_highlighted = false;
 };
 
 } // namespace pw::library

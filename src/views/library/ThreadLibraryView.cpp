@@ -1,6 +1,7 @@
 #include "ThreadLibraryView.h"
 
 #include "ContentPlaceholder.h"
+#include "StatusPicker.h"
 #include "ThreadDetailView.h"
 #include "ThreadFilter.h"
 #include "ThreadRow.h"
@@ -17,7 +18,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,22 +100,9 @@ QWidget* ThreadLibraryView::buildSidebar()
     searchBox->addWidget(m_searchField);
     column->addLayout(searchBox);
 
-    m_statusPicker = new QTabBar(sidebar);
+    m_statusPicker = new StatusPicker(sidebar);
     m_statusPicker->setObjectName(QStringLiteral("statusPicker"));
-    m_statusPicker->setAccessibleName(QStringLiteral("Thread status"));
-    m_statusPicker->setExpanding(true);
-    m_statusPicker->setDrawBase(false);
-    m_statusPicker->setUsesScrollButtons(false);
-    m_statusPicker->setElideMode(Qt::ElideRight);
-    for (const StatusSegment& segment : statusSegments()) {
-        const int index = m_statusPicker->addTab(symbolIcon(segment.iconName), segment.label);
-        m_statusPicker->setTabData(index, static_cast<int>(segment.status));
-        m_statusPicker->setTabToolTip(index, segment.label);
-    }
-    connect(m_statusPicker, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            setStatus(static_cast<ThreadStatus>(m_statusPicker->tabData(index).toInt()));
-    });
+    connect(m_statusPicker, &StatusPicker::statusPicked, this, &ThreadLibraryView::setStatus);
     auto* pickerBox = new QVBoxLayout;
     pickerBox->setContentsMargins(sidebarPadding, sidebarPadding, sidebarPadding, sidebarPadding);
     pickerBox->addWidget(m_statusPicker);
@@ -130,6 +117,7 @@ QWidget* ThreadLibraryView::buildSidebar()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ThreadLibraryView::listSelectionChanged);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &ThreadLibraryView::refreshRowHighlights);
     m_listPlaceholder = new ContentPlaceholder(m_listStack);
     m_listPlaceholder->setObjectName(QStringLiteral("listPlaceholder"));
     m_listStack->addWidget(m_list);
@@ -159,12 +147,7 @@ void ThreadLibraryView::setStatus(ThreadStatus status)
 void ThreadLibraryView::showStatus(ThreadStatus status)
 {
     m_status = status;
-    for (int index = 0; index < m_statusPicker->count(); ++index) {
-        if (m_statusPicker->tabData(index).toInt() == static_cast<int>(status)) {
-            const QSignalBlocker quiet(m_statusPicker);
-            m_statusPicker->setCurrentIndex(index);
-        }
-    }
+    m_statusPicker->setStatus(status);
 }
 
 void ThreadLibraryView::setSearchText(const QString& text)
@@ -256,6 +239,7 @@ void ThreadLibraryView::refreshList()
         m_list->setCurrentItem(nullptr);
     }
     m_updatingList = false;
+    refreshRowHighlights();
 
     if (listed.isEmpty()) {
         // Only an empty field counts as no search: a field of spaces found nothing.
@@ -314,6 +298,15 @@ void ThreadLibraryView::refreshRelativeTimes()
             row->refreshRelativeTime(now);
             item->setData(Qt::AccessibleTextRole, row->accessibleText());
         }
+    }
+}
+
+void ThreadLibraryView::refreshRowHighlights()
+{
+    for (int index = 0; index < m_list->count(); ++index) {
+        QListWidgetItem* item = m_list->item(index);
+        if (auto* row = qobject_cast<ThreadRow*>(m_list->itemWidget(item)))
+            row->setHighlighted(item->isSelected());
     }
 }
 

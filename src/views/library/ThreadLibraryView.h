@@ -16,7 +16,6 @@ class QListWidget;
 class QMessageBox;
 class QSplitter;
 class QStackedWidget;
-class QTabBar;
 class QTimer;
 
 namespace pw {
@@ -26,6 +25,7 @@ class ThreadDetailView;
 
 namespace library {
 class ContentPlaceholder;
+class StatusPicker;
 } // namespace library
 
 // The library window's content: a sidebar with the status switch, the search field and
@@ -64,6 +64,7 @@ private:
     void refreshRowHeights();
     void refreshRelativeTimes();
     void listSelectionChanged();
+    void refreshRowHighlights();
     void syncErrorAlert();
     [[nodiscard]] std::optional<Thread> storedThread(const QUuid& id) const;
 
@@ -79,7 +80,7 @@ private:
 
     QSplitter* m_splitter = nullptr;
     QLineEdit* m_searchField = nullptr;
-    QTabBar* m_statusPicker = nullptr;
+    library::StatusPicker* m_statusPicker = nullptr;
     QStackedWidget* m_listStack = nullptr;
     QListWidget* m_list = nullptr;
     library::ContentPlaceholder* m_listPlaceholder = nullptr;

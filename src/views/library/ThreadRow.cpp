@@ -43,12 +43,12 @@ ThreadRow::ThreadRow(Thread thread, QWidget* parent)
     layout->addWidget(m_note);
 
     if (m_thread.nextAction) {
-        auto* next = new ThemedLabel(*m_thread.nextAction, this);
-        next->setObjectName(QStringLiteral("rowNextAction"));
-        next->setFont(textFont(TextStyle::caption));
-        next->setTint(PocketwispTheme::secondaryInk);
-        next->setWordWrap(true);
-        layout->addWidget(next);
+        m_nextAction = new ThemedLabel(*m_thread.nextAction, this);
+        m_nextAction->setObjectName(QStringLiteral("rowNextAction"));
+        m_nextAction->setFont(textFont(TextStyle::caption));
+        m_nextAction->setTint(PocketwispTheme::secondaryInk);
+        m_nextAction->setWordWrap(true);
+        layout->addWidget(m_nextAction);
     }
 
     // The row reads as one element; its parts are not reached one by one.
@@ -72,6 +72,16 @@ QString ThreadRow::accessibleText() const
     if (m_thread.nextAction)
         parts.append(*m_thread.nextAction);
     return parts.join(QStringLiteral(", "));
+}
+
+void ThreadRow::setHighlighted(bool highlighted)
+{
+    m_heading->setHighlighted(highlighted);
+    if (m_nextAction)
+        m_nextAction->setHighlighted(highlighted);
+    m_time->setForegroundRole(highlighted ? QPalette::HighlightedText : QPalette::PlaceholderText);
+    m_note->setForegroundRole(highlighted ? QPalette::HighlightedText : QPalette::WindowText);
+    m_note->update();
 }
 
 QString ThreadRow::relativeTime() const

@@ -29,12 +29,15 @@ public:
 
     [[nodiscard]] QString relativeTime() const;
     void refreshRelativeTime(Instant now);
+    // Whether the row lies on the list's selection highlight.
+    void setHighlighted(bool highlighted);
 
 private:
     Thread m_thread;
     library::ThemedLabel* m_heading;
     QLabel* m_time;
     library::ElidedLabel* m_note;
+    library::ThemedLabel* m_nextAction = nullptr;
 };
 
 } // namespace pw
