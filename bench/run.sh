@@ -1,7 +1,8 @@
 #!/bin/bash
 # run.sh [BUILD_DIR] — build the benchmarks and run them: the loadAll figures (with the device
-# key in a Secret Service keyring inside a private headless session, never the user's own) and
-# the backup export/import figures. Results go to standard output; docs/performance.md
+# key in a Secret Service keyring inside a private headless session, never the user's own),
+# the backup export/import figures and the dictation figures (their live part through the
+# session's sound server). Results go to standard output; docs/performance.md
 # records them.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,9 @@ run_benchmarks() {
     echo
     echo "== backup export and import =="
     "$BUILD/bench/backup/pocketwisp_bench_backup"
+    echo
+    echo "== on-device dictation =="
+    "$BUILD/bench/speech/dictation_bench"
 }
 export -f run_benchmarks
 export BUILD

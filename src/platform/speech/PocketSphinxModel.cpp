@@ -4,6 +4,8 @@
 
 #include <pocketsphinx.h>
 
+#include <malloc.h>
+
 namespace pw {
 
 SpeechModelFiles SpeechModelFiles::englishUS()
@@ -28,6 +30,9 @@ struct PocketSphinxModel::Loaded {
             ps_free(decoder);
         if (config)
             cmd_ln_free_r(config);
+        // The model is tens of thousands of small blocks; without a trim most of the freed
+        // memory stays with the allocator instead of going back to the system.
+        malloc_trim(0);
     }
 };
 
