@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -80,6 +81,26 @@ TEST_F(SettingsLayout, tabsAndPrivacyTextsUseThisSystemsWords)
     EXPECT_EQ(button("exportButton")->text(), u"Export Encrypted Backup\u2026"_s);
     EXPECT_EQ(button("importButton")->text(), u"Import Backup\u2026"_s);
     EXPECT_EQ(button("eraseButton")->text(), u"Erase All Pocketwisp Data\u2026"_s);
+}
+
+TEST_F(SettingsLayout, privacyActionsStayWhollyVisibleDownToTheMinimumWidth)
+{
+    makeView();
+    child<QTabWidget>("settingsTabs")->setCurrentIndex(1);
+    auto* scroll = child<QScrollArea>("privacyScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {720, 640}) {
+        view->resize(width, 480);
+        ASSERT_TRUE(waitUntil([&] { return view->width() == width; }));
+        spinFor(std::chrono::milliseconds(50));
+        const QRect visible = scroll->viewport()->rect();
+        for (const char* name : {"revealDataButton", "exportButton", "importButton", "eraseButton"}) {
+            QPushButton* action = button(name);
+            const QRect shown(action->mapTo(scroll->viewport(), QPoint(0, 0)), action->size());
+            EXPECT_TRUE(visible.contains(shown)) << name << " at width " << width;
+            EXPECT_GE(action->width(), action->sizeHint().width()) << name;
+        }
+    }
 }
 
 TEST_F(SettingsLayout, waylandSessionsAreToldOnceAboutTheirLimits)

@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "ActionRow.h"
 #include "BackupPasswordSheet.h"
 #include "SettingsStyle.h"
 
@@ -181,13 +182,13 @@ QWidget* SettingsView::buildPrivacyTab()
                                    "importButton", stack);
     auto* erase = symbolButton(QStringLiteral("trash"), QStringLiteral("Erase All Pocketwisp Data…"), "eraseButton",
                                stack);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(reveal, 0, Qt::AlignVCenter);
-    actions->addWidget(exporting, 0, Qt::AlignVCenter);
-    actions->addWidget(importing, 0, Qt::AlignVCenter);
-    actions->addStretch(1);
-    actions->addWidget(erase, 0, Qt::AlignVCenter);
-    layout->addLayout(actions);
+    auto* actions = new settings::ActionRow(stack);
+    actions->setObjectName(QStringLiteral("privacyActions"));
+    actions->addLeading(reveal);
+    actions->addLeading(exporting);
+    actions->addLeading(importing);
+    actions->setTrailing(erase);
+    layout->addWidget(actions);
     connect(reveal, &QPushButton::clicked, this, [this] { revealData(); });
     connect(exporting, &QPushButton::clicked, this, &SettingsView::chooseBackupExport);
     connect(importing, &QPushButton::clicked, this, &SettingsView::chooseBackupImport);
