@@ -84,19 +84,9 @@ void SymbolGlyph::setSymbol(QString symbol)
 
 void SymbolGlyph::paintEvent(QPaintEvent* /*event*/)
 {
-    const QIcon icon = symbolIcon(m_symbol);
-    if (icon.isNull())
-        return;
-    QImage glyph = icon.pixmap(size(), devicePixelRatioF()).toImage();
-    if (glyph.isNull())
-        return;
-    {
-        QPainter tint(&glyph);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(glyph.rect(), m_ink.resolved());
-    }
+    // The icon resolves its theme colour as it draws, so the appearance is always current.
     QPainter painter(this);
-    painter.drawImage(rect(), glyph);
+    symbolIcon(m_symbol, m_ink).paint(&painter, rect());
 }
 
 ProminentButton::ProminentButton(QWidget* parent)

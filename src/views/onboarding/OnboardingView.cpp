@@ -96,8 +96,10 @@ OnboardingView::OnboardingView(std::function<void()> complete, QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(m_sprite, 0, Qt::AlignHCenter);
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    // No alignment for the wrapped texts: an aligned item gets its one-line width and is
+    // cut off; unaligned, the body is centred at its maximum width and wraps to its height.
     layout->addWidget(m_title);
-    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    layout->addWidget(m_body);
     layout->addStretch(1);
     layout->addLayout(navigation);
 
