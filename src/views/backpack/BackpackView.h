@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/Thread.h"
 #include "views/common/ReturnServices.h"
 
 #include <QImage>
