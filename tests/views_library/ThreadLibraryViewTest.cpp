@@ -173,6 +173,7 @@ TEST_F(ThreadLibraryViewTest, ClickingARowShowsItAndSwitchingStatusClearsIt)
     const Thread second = addThread(ThreadStatus::active, 2000);
     load();
     open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
 
     const QRect rect = list()->visualItemRect(list()->item(1));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());

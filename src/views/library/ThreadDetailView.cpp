@@ -305,7 +305,6 @@ QWidget* ThreadDetailView::buildActionRow()
             [resumeButton] { styleResumeButton(resumeButton); });
     connect(resumeButton, &QPushButton::clicked, this, &ThreadDetailView::resume);
     line->addWidget(resumeButton, 0, Qt::AlignVCenter);
-    m_resumeButton = resumeButton;
 
     auto* complete = new QPushButton(symbolIcon(QStringLiteral("checkmark")), QStringLiteral("Mark Complete"), row);
     complete->setObjectName(QStringLiteral("completeButton"));
@@ -379,7 +378,6 @@ void ThreadDetailView::setScreenshot(std::optional<QImage> image)
     m_loadingScreenshot = false;
     if (hadOne || m_screenshot)
         rebuild();
-    Q_EMIT screenshotLoaded();
 }
 
 QCoro::Task<> ThreadDetailView::loadScreenshot(QPointer<ThreadDetailView> self, Thread thread, quint64 generation)

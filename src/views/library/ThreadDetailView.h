@@ -13,7 +13,6 @@
 
 class QMenu;
 class QMessageBox;
-class QPushButton;
 
 namespace pw {
 
@@ -40,10 +39,6 @@ public:
     // The screenshot window's title: the captured window's title, else a plain description.
     [[nodiscard]] static QString screenshotTitle(const Thread& thread);
 
-Q_SIGNALS:
-    // The screenshot finished loading, whether or not there was one.
-    void screenshotLoaded();
-
 private:
     void rebuild();
     QWidget* buildHeader();
@@ -69,7 +64,6 @@ private:
     bool m_loadingScreenshot = false;
     bool m_confirmDelete = false;
     QPointer<QMessageBox> m_confirmation;
-    QPointer<QPushButton> m_resumeButton;
 };
 
 } // namespace pw

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -95,6 +96,11 @@ QWidget* ThreadLibraryView::buildSidebar()
     if (const QIcon magnifier = symbolIcon(QStringLiteral("magnifyingglass")); !magnifier.isNull())
         m_searchField->addAction(magnifier, QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, this, &ThreadLibraryView::setSearchText);
+    auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, m_searchField, [this] {
+        m_searchField->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->selectAll();
+    });
     auto* searchBox = new QVBoxLayout;
     searchBox->setContentsMargins(sidebarPadding, sidebarPadding, sidebarPadding, 0);
     searchBox->addWidget(m_searchField);
@@ -159,12 +165,6 @@ void ThreadLibraryView::setSearchText(const QString& text)
     // The selection stays, even when the selected thread no longer matches.
     m_searchText = text;
     refreshList();
-}
-
-void ThreadLibraryView::select(std::optional<QUuid> id)
-{
-    m_selection = std::move(id);
-    refresh();
 }
 
 void ThreadLibraryView::showEvent(QShowEvent* event)

@@ -45,10 +45,9 @@ public:
     // The detail column's thread view; none while it shows its placeholder.
     [[nodiscard]] ThreadDetailView* detailView() const { return m_detail; }
 
-    // As the status switch, the search field and the list do when the user uses them.
+    // As the status switch and the search field do when the user uses them.
     void setStatus(ThreadStatus status);
     void setSearchText(const QString& text);
-    void select(std::optional<QUuid> id);
 
 protected:
     void showEvent(QShowEvent* event) override;
