@@ -105,7 +105,8 @@ TEST_F(SettingsLayout, privacyActionsStayWhollyVisibleDownToTheMinimumWidth)
 
 TEST_F(SettingsLayout, waylandSessionsAreToldOnceAboutTheirLimits)
 {
-    const QByteArray saved = qgetenv("XDG_SESSION_TYPE");
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
     struct Case {
         const char* session;
         bool noted;
@@ -115,7 +116,10 @@ TEST_F(SettingsLayout, waylandSessionsAreToldOnceAboutTheirLimits)
         makeView(/*shown=*/false);
         EXPECT_EQ(view->findChildren<QLabel*>(u"waylandNote"_s).size(), c.noted ? 1 : 0) << c.session;
     }
-    qputenv("XDG_SESSION_TYPE", saved);
+    if (saved)
+        qputenv("XDG_SESSION_TYPE", *saved);
+    else
+        qunsetenv("XDG_SESSION_TYPE");
 }
 
 TEST_F(SettingsLayout, loginSwitchIsOffAndCannotBeTurnedOn)
