@@ -33,6 +33,10 @@ BODY_LIGHT = rgb("#D3D9FF")
 BODY = rgb("#AEB9FF")
 BODY_SHADE = rgb("#8795EA")
 BODY_DEEP = rgb("#6675CF")
+DIM_LIGHT = rgb("#CDD2F3")
+DIM = rgb("#AEB4E2")
+DIM_SHADE = rgb("#8F96CC")
+DIM_DEEP = rgb("#757CB4")
 GLOW = rgb("#FFF3DC")
 EYE = rgb("#1B1F4B")
 EYE_SHINE = rgb("#FFFFFF")
@@ -146,32 +150,43 @@ def body_mask(p):
     return {q for q in pts if q[1] < SIZE - 1}
 
 
-def body_colour(p):
-    lx, ly = 11.0 + p.dx, 9.5 + p.dy    # the light comes from the upper left
-    cx, cy = 15.5 + p.dx, 15.0 + p.dy
-    dim = p.dim
+def body_colour(p, mask):
+    """Light from the upper left: a soft highlight, the base tone, and a shaded rim along the
+    lower right edge that follows the outline, tail included."""
+    lx, ly = 11.0 + p.dx, 9.5 + p.dy
+    cy = 15.0 + p.dy
+    hi, light, base, shade, deep = BODY_HI, BODY_LIGHT, BODY, BODY_SHADE, BODY_DEEP
+    if p.dim:
+        hi, light, base, shade, deep = DIM_LIGHT, DIM_LIGHT, DIM, DIM_SHADE, DIM_DEEP
+
+    def rim(x, y):
+        """How many steps towards the lower right stay inside the body."""
+        for step in range(1, 4):
+            if (x + step, y + step) not in mask or (x + step, y) not in mask:
+                return step
+        return 4
 
     def colour(x, y):
         d = math.hypot(x + 0.5 - lx, (y + 0.5 - ly) * 1.1)
-        rim = ((x + 0.5 - cx) / 9.2) ** 2 + ((y + 0.5 - cy) / 8.6) ** 2
-        if y > cy + 7:      # the tail fades towards its tip
-            tip = y - (cy + 7)
-            if tip > 5:
-                return BODY_DEEP if not dim else BODY_SHADE
-            return BODY_SHADE if tip > 2 else BODY
+        edge = rim(x, y)
+        tip = y - (cy + 10)
+        if tip > 2:
+            return deep if edge <= 2 else shade
+        if edge == 1:
+            return deep if y > cy + 4 else shade
+        if edge == 2 and (y > cy + 2 or x > lx + 9):
+            return shade
         if d < 2.2:
-            return BODY_HI if not dim else BODY_LIGHT
-        if d < 5.8:
-            return BODY_LIGHT if not dim else BODY
-        if rim > 0.72 and (x + 0.5 > cx + 2 or y + 0.5 > cy + 3):
-            return BODY_SHADE
-        return BODY
+            return hi
+        if d < 5.6:
+            return light
+        return base
     return colour
 
 
 def draw_pack(c, p, bulge=False):
     """The backpack, behind the body on the viewer's right."""
-    x0, y0, x1, y1 = 19 + p.dx, 12 + p.dy, 29 + p.dx, 25 + p.dy
+    x0, y0, x1, y1 = 19 + p.dx, 13 + p.dy, 29 + p.dx, 26 + p.dy
     if bulge:
         mask = ellipse((x0 + x1 + 1) / 2 + 0.8, (y0 + y1 + 1) / 2 + 0.5, 7.0, 8.0)
     else:
@@ -301,29 +316,43 @@ OBO..
 """
 
 
-def text3x5(c, x0, y0, word, colour, outline=None):
-    font = {
-        "s": ["....", ".AA.", "A...", ".AA.", "...A", "AAA."],
-        "h": ["A...", "A...", "AAA.", "A..A", "A..A", "A..A"],
-        "Z": ["AAAA", "...A", "..A.", ".A..", "A...", "AAAA"],
-        "z": ["AAA", "..A", ".A.", "A..", "AAA"],
-        "?": [".AAA.", "A...A", "...A.", "..A..", ".....", "..A.."],
-    }
+FONT = {
+    "s": [".AA", "A..", ".A.", "..A", "AA."],
+    "h": ["A..", "A..", "AA.", "A.A", "A.A"],
+    "Z": ["AAAAA", "...A.", "..A..", ".A...", "AAAAA"],
+    "z": ["AAAA", "..A.", ".A..", "AAAA"],
+    "?": [".AAA.", "AA.AA", "...AA", "..AA.", "..A..", ".....", "..A.."],
+}
+
+
+def text(c, x0, y0, word, colour, outline=None, gap=1, shadow=None):
+    """Tiny pixel letters, optionally ringed by an outline or with a drop shadow to the lower
+    right (either drawn only on clear pixels)."""
     x = x0
+    spots = []
     for ch in word:
-        glyph = font[ch]
-        if outline is not None:
-            for dy, row in enumerate(glyph):
-                for dx, v in enumerate(row):
-                    if v == "A":
-                        for ox, oy in ((1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (-1, -1), (1, -1), (-1, 1)):
-                            if c.get(x + dx + ox, y0 + dy + oy) == CLEAR:
-                                c.set(x + dx + ox, y0 + dy + oy, outline)
+        glyph = FONT[ch]
         for dy, row in enumerate(glyph):
             for dx, v in enumerate(row):
                 if v == "A":
-                    c.set(x + dx, y0 + dy, colour)
-        x += len(glyph[0]) + 1
+                    spots.append((x + dx, y0 + dy))
+        x += len(glyph[0]) + gap
+    if outline is not None:
+        ring = set()
+        for (sx, sy) in spots:
+            for ox in (-1, 0, 1):
+                for oy in (-1, 0, 1):
+                    ring.add((sx + ox, sy + oy))
+        for (rx, ry) in ring:
+            if c.get(rx, ry) == CLEAR:
+                c.set(rx, ry, outline)
+    if shadow is not None:
+        for (sx, sy) in spots:
+            for (ox, oy) in ((1, 1), (0, 1), (1, 0)):
+                if (sx + ox, sy + oy) not in spots and c.get(sx + ox, sy + oy) == CLEAR:
+                    c.set(sx + ox, sy + oy, shadow)
+    for (sx, sy) in spots:
+        c.set(sx, sy, colour)
 
 
 def sparkle(c, x, y, big=True, colour=SPARK):
@@ -333,33 +362,55 @@ def sparkle(c, x, y, big=True, colour=SPARK):
         c.stamp(x - 1, y - 1, ".A.\nAHA\n.A.", {"A": colour, "H": SPARK_HI})
 
 
-def draw_note(c, x, y, tilt=False):
-    """A small paper note with writing, the thread that Pocketwisp carries."""
-    art = """
-OOOOOO
-OPPPPO
-OPLLPO
-OPPPPO
-OPLLPO
-OOOOOO
-"""
-    c.stamp(x, y, art, {"O": OUTLINE, "P": PAPER, "L": PAPER_LINE})
-    if tilt:
-        c.set(x + 5, y, CLEAR)
+def arc(cx, cy, r, from_deg, to_deg):
+    pts = set()
+    for y in range(SIZE):
+        for x in range(SIZE):
+            dx, dy = x + 0.5 - cx, y + 0.5 - cy
+            if abs(math.hypot(dx, dy) - r) <= 0.5:
+                ang = math.degrees(math.atan2(dy, dx)) % 360
+                if from_deg <= ang <= to_deg:
+                    pts.add((x, y))
+    return pts
+
+
+def draw_note(c, x, y):
+    """A small paper note with writing: the thread Pocketwisp carries."""
+    c.stamp(x, y, """
+OOOOOOO
+OPPPPSO
+OPLLLPO
+OPPPPPO
+OPLLPPO
+OPPPPPO
+OOOOOOO
+""", {"O": OUTLINE, "P": PAPER, "L": PAPER_LINE, "S": PAPER_SHADE})
+
+
+def draw_pencil(c, x, y, length=5):
+    """An upright pencil, tip up."""
+    c.stamp(x, y, ".O.\nOTO", {"O": PACK_OUT, "T": MOUTH})
+    for i in range(length):
+        c.stamp(x, y + 2 + i, "OPO", {"O": PACK_OUT, "P": PENCIL})
+
+
+def draw_rolled_note(c, x, y, length=5):
+    c.stamp(x, y, "OOOO", {"O": OUTLINE})
+    for i in range(length):
+        c.stamp(x, y + 1 + i, "OPLO" if i % 2 else "OPPO", {"O": OUTLINE, "P": PAPER, "L": PAPER_LINE})
 
 
 def creature(c, p, eyes="open", mouth="smile", arms="down", cheeks=True):
-    if p.pack == "bulging":
-        draw_pack(c, p, bulge=True)
-    else:
-        draw_pack(c, p)
+    """The wisp with its pack: pack behind, body, strap, face, arms."""
+    draw_pack(c, p, bulge=p.pack == "bulging")
     mask = body_mask(p)
-    c.shape(mask, body_colour(p))
+    c.shape(mask, body_colour(p, mask))
     draw_strap(c, p)
     draw_eyes(c, p, eyes)
     if cheeks:
         draw_cheeks(c, p)
-    draw_mouth(c, p, mouth)
+    if mouth:
+        draw_mouth(c, p, mouth)
     if arms == "down":
         draw_arm(c, 4 + p.dx, 17 + p.dy, ARM_LEFT_DOWN)
         draw_arm(c, 24 + p.dx, 18 + p.dy, ARM_RIGHT_DOWN)
@@ -369,32 +420,24 @@ def creature(c, p, eyes="open", mouth="smile", arms="down", cheeks=True):
 
 
 # ---------------------------------------------------------------------------------------
-# The ten moods
+# The ten moods. The top-right corner stays quiet: the thread count badge sits there.
 
 
 def mood_idle():
     c = Canvas()
-    p = Pose()
-    creature(c, p)
+    creature(c, Pose())
     return c
 
 
 def mood_listening():
     c = Canvas()
-    p = Pose(dx=2)
+    p = Pose(dx=3)
     creature(c, p, eyes="side", mouth="o")
-    # Sound waves arriving from the left.
-    waves = """
-...A.....
-..A..A...
-.A..A..A.
-.A..A..A.
-.A..A..A.
-..A..A...
-...A.....
-"""
-    c.stamp(0, 10, waves.replace("A", "A"), {"A": PRIMARY})
-    # Round the inner arcs off so they read as ) ) )
+    # Sound arriving from the left, in widening arcs.
+    for r, colour in ((3.5, ACCENT), (6.0, ACCENT), (8.5, ACCENT_LIGHT)):
+        for (x, y) in arc(9.5, 14.5, r, 140, 220):
+            if c.get(x, y) == CLEAR:
+                c.set(x, y, colour)
     return c
 
 
@@ -402,47 +445,36 @@ def mood_carrying():
     c = Canvas()
     p = Pose(dx=1)
     creature(c, p, eyes="happy", mouth="smile", arms=None)
-    # Both arms hold a note in front; a thread trails from it.
-    draw_note(c, 11, 21)
-    draw_arm(c, 8, 20, "OO.\nOBBO\nOBBO\n.OO.")
-    draw_arm(c, 16, 20, ".OO\nOBBO\nOBBO\n.OO.")
-    for (x, y) in ((11, 27), (10, 28), (9, 28), (8, 29), (7, 29), (6, 28), (5, 28), (4, 29)):
+    # Both hands hold a note in front; its thread trails behind.
+    draw_note(c, 12, 20)
+    draw_arm(c, 9, 20, "OO.\nOBBO\nOBBO\n.OO.")
+    draw_arm(c, 17, 20, ".OO\nOBBO\nOBBO\n.OO.")
+    for (x, y) in ((12, 26), (11, 27), (10, 28), (9, 28), (8, 28), (7, 27), (6, 27), (5, 28), (4, 29), (3, 29)):
         c.set(x, y, THREAD)
-    sparkle(c, 6, 8, big=False, colour=ACCENT_LIGHT)
+    sparkle(c, 5, 9, big=False, colour=ACCENT_LIGHT)
     return c
-
-
-def draw_items(c, p):
-    """A rolled note and a pencil peeking out of the pack."""
-    c.stamp(21 + p.dx, 8 + p.dy, "OOO\nOPO\nOPO\nOLO\nOPO", {"O": OUTLINE, "P": PAPER, "L": PAPER_LINE})
-    c.stamp(25 + p.dx, 6 + p.dy, "..O\n.OTO\nOPPO\nOPPO\nOPPO\nOPPO",
-            {"O": PACK_OUT, "P": PENCIL, "T": MOUTH})
 
 
 def mood_backpack():
     c = Canvas()
     p = Pose(dy=1)
-    draw_items(c, p)
+    # Threads tucked in the pack, peeking out of its top.
+    draw_rolled_note(c, 23, 9, 5)
+    draw_pencil(c, 27, 8, 5)
     creature(c, p)
-    draw_items_front(c, p)
     return c
-
-
-def draw_items_front(c, p):
-    # Re-draw the pack's top edge over the items' bottoms so they sit inside it.
-    pass
 
 
 def mood_full():
     c = Canvas()
     p = Pose(dx=-1, dy=1, pack="bulging")
-    # Lots of things spilling out of the top.
-    c.stamp(19, 5, "OOOO\nOPLO\nOPPO\nOPLO\nOPPO\nOPPO", {"O": OUTLINE, "P": PAPER, "L": PAPER_LINE})
-    c.stamp(23, 4, "..O\n.OTO\nOPPO\nOPPO\nOPPO\nOPPO\nOPPO", {"O": PACK_OUT, "P": PENCIL, "T": MOUTH})
-    c.stamp(26, 6, ".OOO.\nOGGGO\nOGHGO\nOGGGO\n.OOO.", {"O": OUTLINE, "G": GREEN, "H": SPARK_HI})
+    draw_rolled_note(c, 20, 8, 5)
+    draw_pencil(c, 24, 6, 6)
+    c.stamp(27, 8, ".OOO.\nOGGGO\nOGHGO\nOGGGO\n.OOO.", {"O": OUTLINE, "G": GREEN, "H": SPARK_HI})
+    draw_rolled_note(c, 30, 10, 3)
     creature(c, p, eyes="open", mouth="wavy")
     # A drop of effort.
-    c.stamp(6, 9, ".A.\nAHA\nAAA", {"A": PRIMARY_LIGHT, "H": EYE_SHINE})
+    c.stamp(4, 9, ".O.\nOAO\nOHO\n.O.", {"O": OUTLINE, "A": PRIMARY_LIGHT, "H": EYE_SHINE})
     return c
 
 
@@ -450,9 +482,8 @@ def mood_returning():
     c = Canvas()
     p = Pose(dx=3, tail=1)
     creature(c, p, eyes="determined", mouth="smile")
-    # Speed lines trailing behind (on the right of the moving wisp... it moves left).
-    # An arrow pointing back the way it goes.
-    arrow = """
+    # Off back to where the work was: an arrow ahead, speed lines behind.
+    c.stamp(0, 2, """
 ...OO.......
 ..OAO.......
 .OAAOOOOOOO.
@@ -460,9 +491,8 @@ OAAAAAAAAAAO
 .OAAOOOOOOO.
 ..OAO.......
 ...OO.......
-"""
-    c.stamp(0, 2, arrow, {"O": OUTLINE, "A": ACCENT_LIGHT})
-    for (x0, y, n) in ((0, 15, 3), (1, 19, 2), (0, 23, 3)):
+""", {"O": OUTLINE, "A": ACCENT_LIGHT})
+    for (x0, y, n) in ((0, 15, 4), (1, 19, 3), (0, 23, 4)):
         for x in range(x0, x0 + n):
             c.set(x, y, PRIMARY_LIGHT)
     return c
@@ -470,12 +500,36 @@ OAAAAAAAAAAO
 
 def mood_quiet():
     c = Canvas()
-    p = Pose(dim=True)
-    creature(c, p, eyes="calm", mouth="shh", arms=None, cheeks=True)
-    # One finger (a little nub) to the mouth.
-    draw_arm(c, 13, 16, ".OO.\nOBBO\nOBBO\nOBBO\n.OO.")
-    draw_arm(c, 24, 18, ARM_RIGHT_DOWN)
-    text3x5(c, 0, 3, "sh", PRIMARY_LIGHT, outline=OUTLINE)
+    p = Pose(dx=1, dy=1, dim=True)
+    creature(c, p, eyes="closed", mouth=None, arms=None)
+    draw_arm(c, 24 + p.dx, 18 + p.dy, ARM_RIGHT_DOWN)
+    # One paw held to pursed lips.
+    mx, my = 15 + p.dx, 18 + p.dy
+    c.stamp(mx - 1, my, "AA.AA", {"A": MOUTH})
+    # A raised finger across the lips, the fist below.
+    c.stamp(mx, my - 2, """
+.O..
+OLO.
+OLOO.
+OLLLO
+OLLSO
+.OOO.
+""", {"O": OUTLINE, "L": DIM_LIGHT, "S": DIM_SHADE})
+    # "shh" in a speech bubble.
+    c.stamp(0, 0, """
+.OOOOOOOOOOOOO.
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+OWWWWWWWWWWWWWO
+.OOOOOOOOWWOOO.
+.........OWO...
+..........O....
+""", {"O": OUTLINE, "W": PAPER})
+    text(c, 2, 2, "shh", PRIMARY)
     return c
 
 
@@ -483,8 +537,9 @@ def mood_sleeping():
     c = Canvas()
     p = Pose(dy=2)
     creature(c, p, eyes="closed", mouth="sleep")
-    text3x5(c, 3, 2, "Z", PRIMARY_LIGHT, outline=OUTLINE)
-    text3x5(c, 9, 0, "z", PRIMARY_LIGHT, outline=OUTLINE)
+    # Rising away from the head on the open side (the count badge covers the top right).
+    text(c, 8, 4, "z", PRIMARY_LIGHT, shadow=OUTLINE)
+    text(c, 1, 0, "Z", PRIMARY_LIGHT, shadow=OUTLINE)
     return c
 
 
@@ -496,6 +551,8 @@ def mood_celebrating():
     sparkle(c, 15, 2, big=False, colour=ACCENT_LIGHT)
     sparkle(c, 31, 17, big=False)
     sparkle(c, 2, 23, big=False, colour=ACCENT_LIGHT)
+    for (x, y, colour) in ((9, 1, PRIMARY_LIGHT), (21, 3, SPARK), (6, 14, SPARK), (30, 27, PRIMARY_LIGHT)):
+        c.set(x, y, colour)
     return c
 
 
@@ -503,7 +560,7 @@ def mood_confused():
     c = Canvas()
     p = Pose(dx=1, dy=1)
     creature(c, p, eyes="confused", mouth="wavy")
-    text3x5(c, 6, 0, "?", ACCENT_LIGHT, outline=OUTLINE)
+    text(c, 5, 0, "?", ACCENT_LIGHT, outline=OUTLINE)
     return c
 
 
