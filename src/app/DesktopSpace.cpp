@@ -48,10 +48,10 @@ DesktopRect DesktopSpace::frameOf(const QWidget& window) const
     return fromQt(window.frameGeometry());
 }
 
-void DesktopSpace::moveTo(QWidget& window, QPointF origin) const
+void DesktopSpace::moveTo(QWidget& window, QPointF origin, QSizeF frameSize) const
 {
-    // move() places the frame of a top-level window, so the frame's size is the one to use.
-    window.move(topLeftFor(origin, window.frameGeometry().size()));
+    // move() places the frame of a top-level window.
+    window.move(topLeftFor(origin, frameSize));
 }
 
 } // namespace pw

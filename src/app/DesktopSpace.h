@@ -30,8 +30,9 @@ public:
 
     // A top-level widget's frame (decorations included once it is shown).
     [[nodiscard]] DesktopRect frameOf(const QWidget& window) const;
-    // Moves a top-level widget so that its frame's lower-left corner is at origin.
-    void moveTo(QWidget& window, QPointF origin) const;
+    // Moves a top-level widget so that its frame, of the given size, has its lower-left
+    // corner at origin. (Before a window is first shown Qt does not know its frame.)
+    void moveTo(QWidget& window, QPointF origin, QSizeF frameSize) const;
 
 private:
     int m_primaryBottom;

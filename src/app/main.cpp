@@ -1,21 +1,11 @@
+#include "AppDelegate.h"
 #include "LiveStore.h"
-#include "StoreStatusWindow.h"
-
-#include "services/reminders/ReminderService.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-
-QCoro::Task<> loadStore(pw::AppState* state, pw::ReminderService* reminders, pw::StoreStatusWindow* window)
-{
-    co_await reminders->start();
-    co_await state->load();
-    window->markLoaded();
-}
-
-} // namespace
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -24,15 +14,40 @@ int main(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pocketwisp"));
+    // Settings are kept per build variant, like the data folder and the key.
+    QApplication::setOrganizationName(QStringLiteral(POCKETWISP_APP_ID));
     QApplication::setDesktopFileName(QStringLiteral(POCKETWISP_APP_ID));
+    // The creature and the panels are tool windows; closing the last window is no reason to end.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    pw::SingleInstance instance(QStringLiteral(POCKETWISP_APP_ID));
+    QString instanceError;
+    switch (instance.claim(&instanceError)) {
+    case pw::SingleInstance::Claim::owner:
+        break;
+    case pw::SingleInstance::Claim::forwarded:
+        return 0;
+    case pw::SingleInstance::Claim::unanswered:
+        std::fprintf(stderr, "%s\n", qPrintable(instanceError));
+        return 1;
+    case pw::SingleInstance::Claim::alone:
+        std::fprintf(stderr, "pocketwisp: running without the one-instance check (%s)\n", qPrintable(instanceError));
+        break;
+    }
 
     auto live = pw::makeLiveStore();
     if (!live) {
-        QMessageBox::critical(nullptr, QStringLiteral("Pocketwisp"), live.error().errorDescription());
+        const QString message =
+            QStringLiteral("Pocketwisp could not initialize local storage: %1").arg(live.error().errorDescription());
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QMessageBox::critical(nullptr, QStringLiteral("Pocketwisp"), message);
         return 1;
     }
-    pw::StoreStatusWindow window(*live->state);
-    window.show();
-    loadStore(live->state.get(), live->reminders, &window);
+
+    // Dictation joins the capture panel once the on-device recogniser is wired in.
+    pw::AppDelegate delegate(std::move(live).value(), [] { return std::unique_ptr<pw::Dictating>(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &pw::AppDelegate::applicationWillTerminate);
+    instance.setActivationHandler([&delegate] { delegate.bringForward(); });
+    delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }
