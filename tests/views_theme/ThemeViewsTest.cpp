@@ -1,4 +1,5 @@
 #include "views/theme/Appearance.h"
+#include "views/theme/ContinuousCorners.h"
 #include "views/theme/PocketwispCard.h"
 #include "views/theme/ScreenshotPreviewView.h"
 #include "views/theme/ScreenshotThumbnail.h"
@@ -44,6 +45,25 @@ TEST(ScreenshotThumbnail, TallImageFillsTheSpaceCroppedTopAndBottom)
         EXPECT_EQ(QColor(drawn.pixel(p)), QColor(Qt::red)) << p.x() << "," << p.y();
     // The rounded corner leaves the outermost corner pixel unpainted by the image.
     EXPECT_NE(QColor(drawn.pixel(0, 0)), QColor(Qt::red));
+}
+
+TEST(ContinuousCorners, RoundsInsideTheRectangleAndEasesIntoTheSides)
+{
+    const QRectF rect(0, 0, 100, 60);
+    const QPainterPath path = continuousRoundedRect(rect, 10);
+    EXPECT_EQ(path.boundingRect(), rect);
+    for (const QPointF corner : {QPointF(2, 2), QPointF(98, 2), QPointF(98, 58), QPointF(2, 58)})
+        EXPECT_FALSE(path.contains(corner)) << corner.x() << "," << corner.y();
+    for (const QPointF inside : {QPointF(4, 4), QPointF(96, 56), QPointF(50, 0.5), QPointF(0.5, 30)})
+        EXPECT_TRUE(path.contains(inside)) << inside.x() << "," << inside.y();
+    // Still straight a radius and a half from the corner, unlike a plain circular corner.
+    EXPECT_TRUE(path.contains(QPointF(15.5, 0.2)));
+
+    // Too small for the radius: the corners shrink, the shape stays inside.
+    const QPainterPath small = continuousRoundedRect(QRectF(0, 0, 12, 12), 14);
+    EXPECT_EQ(small.boundingRect(), QRectF(0, 0, 12, 12));
+    EXPECT_TRUE(small.contains(QPointF(6, 6)));
+    EXPECT_TRUE(continuousRoundedRect(QRectF(), 8).isEmpty());
 }
 
 TEST(ScreenshotThumbnail, EmptyImageOrSpaceShowsNothing)

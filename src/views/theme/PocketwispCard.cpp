@@ -1,5 +1,6 @@
 #include "PocketwispCard.h"
 
+#include "ContinuousCorners.h"
 #include "PocketwispTheme.h"
 
 #include <QPainter>
@@ -29,8 +30,7 @@ void PocketwispCard::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::Antialiasing);
     // Half a pixel in, so the 1-point outline lands on whole pixels.
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(shape, cornerRadius, cornerRadius);
+    const QPainterPath path = continuousRoundedRect(shape, cornerRadius);
     painter.fillPath(path, PocketwispTheme::warmSurface.resolved());
     painter.setPen(QPen(PocketwispTheme::border.resolved(), 1.0));
     painter.drawPath(path);

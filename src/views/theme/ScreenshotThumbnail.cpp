@@ -1,5 +1,6 @@
 #include "ScreenshotThumbnail.h"
 
+#include "ContinuousCorners.h"
 #include "PocketwispTheme.h"
 
 #include <QPainter>
@@ -32,8 +33,7 @@ void ScreenshotThumbnail::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+    const QPainterPath path = continuousRoundedRect(bounds, m_cornerRadius);
     painter.save();
     painter.setClipPath(path);
     painter.drawImage(QRectF(rect()), m_image, sourceRectFilling(m_image.size(), size()));
