@@ -87,6 +87,15 @@ TEST(SymbolIcons, HiDpiPixmapsAreSharp)
     EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), 2.0);
 }
 
+TEST(SymbolIcons, OfferPixmapsAndNoThemeName)
+{
+    const QIcon icon = symbolIcon(QStringLiteral("backpack"));
+    // A tray host given a name would look it up in the icon theme instead of using ours.
+    EXPECT_TRUE(icon.name().isEmpty());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(22, 22)));
+    EXPECT_EQ(icon.pixmap(QSize(22, 22)).size(), QSize(22, 22));
+}
+
 TEST(ApplicationIcon, HasTheCreatureInColour)
 {
     const QIcon icon = applicationIcon();

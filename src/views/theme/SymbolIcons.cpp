@@ -58,9 +58,16 @@ public:
 
     QSize actualSize(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override { return size; }
 
+    // Scalable; these are the sizes a tray host or a toolkit is told it can have.
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override
+    {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
     QIconEngine* clone() const override { return new TintedSymbolEngine(m_path, m_tint); }
     QString key() const override { return QStringLiteral("pocketwisp-symbol"); }
-    QString iconName() override { return m_path; }
+    // No theme name: a tray would look the name up in the icon theme instead of drawing us.
+    QString iconName() override { return {}; }
 
 private:
     QString m_path;
