@@ -6,6 +6,7 @@ hand-written rules, and written as PNG through zlib.
 
     python3 tools/draw-sprites/draw_sprites.py            # writes into src/resources/
     python3 tools/draw-sprites/draw_sprites.py --sheet out.png   # also a large review sheet
+A new file also needs its line in src/resources/pocketwisp.qrc.
 """
 
 import argparse
@@ -37,7 +38,6 @@ DIM_LIGHT = rgb("#CDD2F3")
 DIM = rgb("#AEB4E2")
 DIM_SHADE = rgb("#8F96CC")
 DIM_DEEP = rgb("#757CB4")
-GLOW = rgb("#FFF3DC")
 EYE = rgb("#1B1F4B")
 EYE_SHINE = rgb("#FFFFFF")
 CHEEK = rgb("#FF9A68")
