@@ -5,6 +5,7 @@ The views tint them at drawing time, so every glyph is pure black on transparenc
 in the filled glyphs use the even-odd rule (Qt's SVG renderer has no masks).
 
     python3 tools/draw-icons/draw_icons.py        # writes src/resources/icons/<name>.svg
+
 A new file also needs its line in src/resources/pocketwisp.qrc.
 """
 

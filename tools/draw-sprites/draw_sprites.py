@@ -6,6 +6,7 @@ hand-written rules, and written as PNG through zlib.
 
     python3 tools/draw-sprites/draw_sprites.py            # writes into src/resources/
     python3 tools/draw-sprites/draw_sprites.py --sheet out.png   # also a large review sheet
+
 A new file also needs its line in src/resources/pocketwisp.qrc.
 """
 
