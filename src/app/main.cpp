@@ -2,7 +2,10 @@
 #include "LiveStore.h"
 #include "SingleInstance.h"
 
+#include "resources/Resources.h"
+
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -19,6 +22,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral(POCKETWISP_APP_ID));
     // The creature and the panels are tool windows; closing the last window is no reason to end.
     QApplication::setQuitOnLastWindowClosed(false);
+    pw::initResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pocketwisp.png")));
 
     pw::SingleInstance instance(QStringLiteral(POCKETWISP_APP_ID));
     QString instanceError;
