@@ -249,16 +249,21 @@ void liveDictation(const std::vector<std::int16_t>& recording, int runs)
     }
     const std::vector<std::int16_t> audio = utterance(recording, 0);
     const std::size_t lastVoiced = lastVoicedSample(audio);
-    std::vector<double> delays, firstSessionLoads;
+    std::vector<double> delays, textShown, starts;
     int correct = 0;
     for (int run = 0; run < runs; ++run) {
         auto dictation = pw::makeOfflineDictation();
         Clock::time_point finalAt;
+        std::vector<std::pair<Clock::time_point, QString>> transcripts;
         QObject::connect(dictation.get(), &pw::Dictating::isListeningChanged, dictation.get(), [&] {
             if (!dictation->isListening())
                 finalAt = Clock::now();
         });
+        QObject::connect(dictation.get(), &pw::Dictating::transcriptChanged, dictation.get(),
+                         [&] { transcripts.emplace_back(Clock::now(), dictation->transcript()); });
+        const auto starting = Clock::now();
         QCoro::waitFor(dictation->start(QLocale(QLocale::English, QLocale::UnitedStates)));
+        starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - starting).count());
         if (!dictation->isListening()) {
             std::printf("Dictation did not start: %s\n", qPrintable(dictation->errorMessage().value_or(QString())));
             return;
@@ -275,10 +280,19 @@ void liveDictation(const std::vector<std::int16_t>& recording, int runs)
         }
         correct += dictation->transcript() == expectedText ? 1 : 0;
         delays.push_back(std::chrono::duration<double>(finalAt - source.speechEnded()).count());
+        // Partials show the words while they are spoken; this is when the whole final text
+        // first stood in the transcript (negative: before the voice had faded out).
+        const auto shown = std::find_if(transcripts.begin(), transcripts.end(),
+                                        [&](const auto& t) { return t.second == dictation->transcript(); });
+        if (shown != transcripts.end())
+            textShown.push_back(std::chrono::duration<double>(shown->first - source.speechEnded()).count());
     }
     std::printf("Live through PulseAudio and the service: %d of %d runs heard \"%s\"\n", correct, runs,
                 qPrintable(expectedText));
-    report("End of speech to the final text in the service", summary(delays), "s ");
+    report("start() until listening (permissions, source, stream)", summary(starts), "ms");
+    report("End of speech to the final result (session ends)", summary(delays), "s ");
+    if (!textShown.empty())
+        report("End of speech to the final words in the transcript", summary(textShown), "s ");
 }
 
 } // namespace
