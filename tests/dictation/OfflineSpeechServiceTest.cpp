@@ -163,6 +163,9 @@ struct EndingCase {
     QString expectedTranscript;
 };
 
+// Cases print as their names (ctest lists every case by its parameter).
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
 class SessionEndingTest : public OfflineSpeechServiceTest, public testing::WithParamInterface<EndingCase> {};
 
 TEST_P(SessionEndingTest, EndsIdleAndReportsAFailureOnlyWithoutText)
@@ -204,6 +207,8 @@ struct StartFailureCase {
     QString expectedMessage;
     QStringList expectedCalls;
 };
+
+void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class StartFailureTest : public OfflineSpeechServiceTest, public testing::WithParamInterface<StartFailureCase> {};
 

@@ -118,6 +118,36 @@ TEST_F(OnDeviceDictationTest, APauseOfSevenTenthsOfASecondStaysInsideOneSentence
     EXPECT_FALSE(dictation->errorMessage().has_value());
 }
 
+// The chosen source is what the input format speaks for: one that is gone, or a monitor of an
+// output (it would record the computer's own sound), is no microphone.
+TEST(OnDeviceDictationSources, ASourceThatIsNoMicrophoneGivesTheMicrophoneMessage)
+{
+    if (!test::PipeMicrophone::soundServerAnswers())
+        GTEST_SKIP() << "needs the sound server of the private headless session (scripts/test.sh)";
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    ASSERT_TRUE(pactl.waitForFinished(10000));
+    QString monitor;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString name = line.section(QLatin1Char('\t'), 1, 1);
+        if (name.endsWith(QStringLiteral(".monitor")))
+            monitor = name;
+    }
+    ASSERT_FALSE(monitor.isEmpty()) << "the session's sound server has no output to monitor";
+
+    for (const QString& source : {QStringLiteral("no_such_source"), monitor}) {
+        SCOPED_TRACE(source.toStdString());
+        qputenv("PULSE_SOURCE", source.toUtf8());
+        const auto dictation = makeOfflineDictation();
+        test::await(dictation->start(english));
+        qunsetenv("PULSE_SOURCE");
+        EXPECT_FALSE(dictation->isListening());
+        EXPECT_EQ(dictation->errorMessage(),
+                  QStringLiteral("The selected microphone is unavailable. Choose another input device in your sound "
+                                 "settings and try again."));
+    }
+}
+
 TEST(OnDeviceDictationWithoutSoundServer, StartEndsWithTheMicrophoneMessage)
 {
     const QByteArray saved = qgetenv("PULSE_SERVER");
