@@ -2,6 +2,7 @@
 #include "LiveStore.h"
 #include "SingleInstance.h"
 
+#include "platform/speech/OfflineDictation.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -49,8 +50,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Dictation joins the capture panel once the on-device recogniser is wired in.
-    pw::AppDelegate delegate(std::move(live).value(), [] { return std::unique_ptr<pw::Dictating>(); });
+    // Each capture panel gets its own dictation service, on this computer's sound server.
+    pw::AppDelegate delegate(std::move(live).value(), [] { return pw::makeOfflineDictation(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &pw::AppDelegate::applicationWillTerminate);
     instance.setActivationHandler([&delegate] { delegate.bringForward(); });
     delegate.applicationDidFinishLaunching();
