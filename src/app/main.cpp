@@ -4,6 +4,7 @@
 
 #include "platform/speech/OfflineDictation.h"
 #include "resources/Resources.h"
+#include "views/theme/Appearance.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     pw::initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pocketwisp.png")));
+    pw::AppearanceSource::instance().setPaletteFollowsAppearance(true);
 
     pw::SingleInstance instance(QStringLiteral(POCKETWISP_APP_ID));
     QString instanceError;

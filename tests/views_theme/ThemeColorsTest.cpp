@@ -128,6 +128,31 @@ TEST(AppearanceSource, FollowsAPaletteSwitchWithoutAnOverride)
     QApplication::setPalette(original);
 }
 
+TEST(AppearanceSource, PaletteFollowsADesktopSwitchToDarkAndBack)
+{
+    auto& source = AppearanceSource::instance();
+    source.setOverride(std::nullopt);
+    const QPalette original = QApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+    QApplication::setPalette(light);
+    ASSERT_EQ(source.current(), Appearance::light) << "a colour scheme from a desktop portal is in the way";
+    source.setPaletteFollowsAppearance(true);
+
+    // Standard widgets would otherwise keep dark text on the dark surface.
+    source.setOverride(Appearance::dark);
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
+    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightnessF(), 0.5);
+    EXPECT_EQ(source.current(), Appearance::dark);
+
+    source.setOverride(Appearance::light);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEF, 0xEF, 0xEF));
+
+    source.setPaletteFollowsAppearance(false);
+    source.setOverride(std::nullopt);
+    QApplication::setPalette(original);
+}
+
 TEST(AppearanceSource, ReduceMotionOverrideSignalsAndWins)
 {
     auto& source = AppearanceSource::instance();

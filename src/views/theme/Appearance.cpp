@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <utility>
 #include <QPointer>
 
 namespace pw {
@@ -175,10 +177,31 @@ bool AppearanceSource::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void AppearanceSource::setPaletteFollowsAppearance(bool follows)
+{
+    m_paletteFollows = follows;
+    if (follows)
+        matchPalette(current());
+}
+
+void AppearanceSource::matchPalette(Appearance appearance)
+{
+    if (!m_paletteFollows || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const bool paletteIsDark = paletteWindowColour().lightnessF() < 0.5;
+    if (appearance == Appearance::dark && !paletteIsDark) {
+        m_startupPalette = QGuiApplication::palette();
+        QGuiApplication::setPalette(darkPalette());
+    } else if (appearance == Appearance::light && paletteIsDark && m_startupPalette) {
+        QGuiApplication::setPalette(*std::exchange(m_startupPalette, std::nullopt));
+    }
+}
+
 void AppearanceSource::refresh()
 {
     if (const Appearance now = current(); now != m_lastAppearance) {
         m_lastAppearance = now;
+        matchPalette(now);
         Q_EMIT appearanceChanged();
     }
     if (const bool now = reduceMotion(); now != m_lastReduceMotion) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 
 #include <optional>
 
@@ -36,6 +37,10 @@ public:
     // Fixes the appearance regardless of the desktop: tests and the screenshot command use it.
     void setOverride(std::optional<Appearance> appearance);
 
+    // The program asks for this once at start: Qt keeps its start-up palette when the desktop
+    // switches between light and dark, so the standard widgets would stay in the old one.
+    void setPaletteFollowsAppearance(bool follows);
+
     [[nodiscard]] bool reduceMotion() const;
     // Fixes the reduce-motion setting regardless of the desktop and the environment (tests).
     void setReduceMotionOverride(std::optional<bool> reduceMotion);
@@ -52,10 +57,14 @@ private:
     explicit AppearanceSource(QObject* parent);
 
     void refresh();
+    void matchPalette(Appearance appearance);
     [[nodiscard]] std::optional<uint> portalColorScheme() const;
 
     DesktopSettingsPortal* m_portal = nullptr;
     std::optional<Appearance> m_override;
+    bool m_paletteFollows = false;
+    // The palette Qt started with, kept while a dark one stands in for it.
+    std::optional<QPalette> m_startupPalette;
     std::optional<bool> m_reduceMotionOverride;
     Appearance m_lastAppearance = Appearance::light;
     bool m_lastReduceMotion = false;
