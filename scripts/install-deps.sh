@@ -23,6 +23,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
     python3-dbusmock python3-dbus trayer pulseaudio pulseaudio-utils xdotool procps
     xcompmgr psmisc pocketsphinx-testdata flite
+    python3-pyatspi gir1.2-atspi-2.0 at-spi2-core imagemagick
 )
 
 wanted=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}")
