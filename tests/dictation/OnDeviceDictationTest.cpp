@@ -33,17 +33,6 @@ struct SessionWatch {
     QList<bool> listeningAtEachTranscript;
 };
 
-std::vector<std::int16_t> spoken(const QString& text, const QTemporaryDir& dir)
-{
-    const QString wave = dir.filePath(QString(text).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".wav"));
-    QProcess flite;
-    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("rms"), QStringLiteral("-t"), text,
-                                          QStringLiteral("-o"), wave});
-    if (!flite.waitForFinished(30000) || flite.exitCode() != 0)
-        return {};
-    return test::voicedPart(test::readWave(wave));
-}
-
 class OnDeviceDictationTest : public testing::Test {
 protected:
     void SetUp() override
@@ -99,8 +88,8 @@ TEST_F(OnDeviceDictationTest, HearsASentenceWithPartialsOnTheWayAndEndsWhenTheSp
 TEST_F(OnDeviceDictationTest, APauseOfSevenTenthsOfASecondStaysInsideOneSentence)
 {
     QTemporaryDir voices;
-    const auto first = spoken(QStringLiteral("call the bank tomorrow"), voices);
-    const auto second = spoken(QStringLiteral("remember to send the report"), voices);
+    const auto first = test::spokenByFlite(QStringLiteral("call the bank tomorrow"), voices);
+    const auto second = test::spokenByFlite(QStringLiteral("remember to send the report"), voices);
     ASSERT_FALSE(first.empty() || second.empty()) << "flite could not speak";
     auto audio = test::silence(0.5);
     test::append(audio, first);

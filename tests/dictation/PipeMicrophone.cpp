@@ -167,4 +167,15 @@ void append(std::vector<std::int16_t>& audio, const std::vector<std::int16_t>& m
     audio.insert(audio.end(), more.begin(), more.end());
 }
 
+std::vector<std::int16_t> spokenByFlite(const QString& text, const QTemporaryDir& dir)
+{
+    const QString wave = dir.filePath(QString(text).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".wav"));
+    QProcess flite;
+    flite.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("rms"), QStringLiteral("-t"), text,
+                                          QStringLiteral("-o"), wave});
+    if (!flite.waitForFinished(30000) || flite.exitCode() != 0)
+        return {};
+    return voicedPart(readWave(wave));
+}
+
 } // namespace pw::test

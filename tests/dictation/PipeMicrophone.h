@@ -48,5 +48,8 @@ std::vector<std::int16_t> readWave(const QString& path);
 // The stretch from the first to the last sample louder than a whisper.
 std::vector<std::int16_t> voicedPart(const std::vector<std::int16_t>& audio);
 void append(std::vector<std::int16_t>& audio, const std::vector<std::int16_t>& more);
+// A phrase in flite's "rms" voice (the synthetic voice the recogniser hears best), voiced part
+// only; empty when flite is missing or fails. The file is written into dir.
+std::vector<std::int16_t> spokenByFlite(const QString& text, const QTemporaryDir& dir);
 
 } // namespace pw::test
