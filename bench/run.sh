@@ -20,6 +20,7 @@ run_benchmarks() {
     echo
     echo "== on-device dictation =="
     "$BUILD/bench/speech/dictation_bench"
+    echo; echo "== application: start-up, memory, shortcut =="; "$BUILD/bench/app/run-app-bench.sh"
 }
 export -f run_benchmarks
 export BUILD

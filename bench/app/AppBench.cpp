@@ -361,13 +361,13 @@ int main(int argc, char** argv)
     if (const auto seeded = pw::bench::seedProgramStore(pw::bench::sampleSet(threadCount)); !seeded)
         qFatal("cannot seed the store: %s", qPrintable(seeded.error().message));
     // A person who has used the program before has finished the welcome.
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pocketwisp"), QStringLiteral("Pocketwisp"))
+    QSettings(QStringLiteral(POCKETWISP_APP_ID), QStringLiteral("Pocketwisp"))
         .setValue(QStringLiteral("didCompleteOnboarding"), true);
 
     WindowWatcher watcher;
 
     if (parser.isSet(baselineOption)) {
-        Figures bareMap, bareRss;
+        Figures bareMap, bareRss, bareAnon;
         for (int run = 0; run < runs; ++run) {
             const auto started = Clock::now();
             const pid_t pid = spawn(parser.value(baselineOption));
@@ -378,13 +378,15 @@ int main(int argc, char** argv)
             bareMap.add(msBetween(started, mapped->first));
             waitUntilIdle(pid, Clock::now() + std::chrono::seconds(10));
             bareRss.add(statusMiB(pid, "VmRSS:"));
+            bareAnon.add(statusMiB(pid, "RssAnon:"));
             stop(pid);
         }
         bareMap.print("bare Qt window: exec to mapped", "ms");
         bareRss.print("bare Qt window: resident when idle", "MiB");
+        bareAnon.print("  of which anonymous", "MiB");
     }
 
-    Figures startMap, settle, rss, peak, shortcut;
+    Figures startMap, settle, rss, anon, fileBacked, peak, shortcut;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
         const pid_t pid = spawn(program);
@@ -396,6 +398,8 @@ int main(int argc, char** argv)
         const auto idle = waitUntilIdle(pid, Clock::now() + std::chrono::seconds(60));
         settle.add(msBetween(started, idle));
         rss.add(statusMiB(pid, "VmRSS:"));
+        anon.add(statusMiB(pid, "RssAnon:"));
+        fileBacked.add(statusMiB(pid, "RssFile:"));
         peak.add(statusMiB(pid, "VmHWM:"));
 
         for (int press = 0; press < presses; ++press) {
@@ -418,6 +422,8 @@ int main(int argc, char** argv)
     startMap.print("exec to creature window mapped", "ms");
     settle.print("exec to start-up work done (CPU quiet 1 s)", "ms");
     rss.print("resident once settled", "MiB");
+    anon.print("  of which the program's own (anonymous)", "MiB");
+    fileBacked.print("  of which mapped files (libraries, fonts)", "MiB");
     peak.print("peak resident during start-up", "MiB");
     if (presses > 0)
         shortcut.print("shortcut press to capture panel mapped", "ms");

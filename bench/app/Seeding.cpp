@@ -75,6 +75,7 @@ QByteArray spreadsheetPicture()
         painter.drawLine(x, 84, x, 900);
     for (int y = 84; y < 900; y += 28)
         painter.drawLine(0, y, 1440, y);
+    painter.fillRect(QRect(60, 84 + 12 * 28, 1400, 28), QColor(255, 214, 102));
     painter.setPen(QColor(60, 60, 60));
     font.setPixelSize(14);
     painter.setFont(font);
@@ -85,7 +86,6 @@ QByteArray spreadsheetPicture()
                              col == 0 ? QStringLiteral("INV-%1").arg(1040 + row) : QString::number(value / 100.0, 'f', 2));
         }
     }
-    painter.fillRect(QRect(60, 84 + 12 * 28, 1400, 28), QColor(255, 214, 102, 120));
     painter.end();
     QByteArray png;
     QBuffer buffer(&png);
