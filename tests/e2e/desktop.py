@@ -10,6 +10,7 @@ x11-utils and python3-dbus.
 """
 
 import os
+import re
 import signal
 import subprocess
 import time
@@ -306,6 +307,40 @@ def window_pid(window_id):
         return int(reply.stdout.split("=", 1)[1].strip())
     except (IndexError, ValueError):
         return 0
+
+
+def geometry(window_id):
+    """(x, y, width, height, viewable) of an X window, in root coordinates."""
+    info = run("xwininfo", "-id", str(window_id), check=False).stdout
+    fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(.+)$", info, re.M))
+    try:
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]), fields.get("Map State") == "IsViewable")
+    except (KeyError, ValueError):
+        return 0, 0, 0, 0, False
+
+
+def tray_icon(pid):
+    """The centre of the process's icon in the tray, if a tray shows it: its one small window."""
+    for window in windows_of(pid):
+        x, y, width, height, viewable = geometry(window)
+        if viewable and 0 < width <= 48 and 0 < height <= 48:
+            return x + width // 2, y + height // 2
+    return None
+
+
+def choose_from_tray_menu(pid, position):
+    """Opens the tray icon's menu with a click and picks its entry at `position` (1 = first,
+    separators not counted) with the keyboard: the menu is a popup that accessibility does not
+    list, and it comes up with the keyboard in it. Returns False when there is no tray icon."""
+    icon = tray_icon(pid)
+    if not icon:
+        return False
+    click_at(*icon)
+    # The menu needs a moment to map and take the keyboard.
+    time.sleep(0.5)
+    key(*(["Down"] * position), "Return")
+    return True
 
 
 def windows_of(pid):

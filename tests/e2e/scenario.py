@@ -348,16 +348,9 @@ class Scenario:
         self.app.wait_gone("Pocketwisp\u2019s backpack")
 
     def open_settings(self):
-        """Through the tray icon's menu, or the creature's own menu where no tray exists."""
-        icon = self.tray_icon()
-        if icon:
-            # The tray's menu is a popup that accessibility does not list: it is walked with the
-            # keyboard, as it comes up with the keyboard in it. Its fourth entry is "Settings…"
-            # (after "Capture Thread…", "Open Backpack", "All Threads" and a separator).
-            desktop.click_at(*icon)
-            time.sleep(0.5)
-            desktop.key("Down", "Down", "Down", "Down", "Return")
-        else:
+        """Through the tray icon's menu ("Settings…" is its fourth entry), or the creature's own
+        menu where no tray exists."""
+        if not desktop.choose_from_tray_menu(self.pocketwisp.pid, 4):
             desktop.click(self.creature_button(self.creature_window()), button=3)
             menu_item = wait_until("the menu item 'Settings…'", lambda: next(
                 (desktop.find(w, exact="Settings" + ELLIPSIS) for w in self.app.windows()
@@ -367,20 +360,6 @@ class Scenario:
         desktop.click(self.app.element(settings, role_name="page tab", exact="Privacy"))
         self.app.element(settings, role_name="push button", exact="Export Encrypted Backup" + ELLIPSIS)
         return settings
-
-    def tray_icon(self):
-        """The centre of the program's icon in the tray, if the tray shows it."""
-        for window in desktop.windows_of(self.pocketwisp.pid):
-            info = desktop.run("xwininfo", "-id", str(window), check=False).stdout
-            fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(.+)$", info, re.M))
-            try:
-                width, height = int(fields["Width"]), int(fields["Height"])
-                x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-            except (KeyError, ValueError):
-                continue
-            if fields.get("Map State") == "IsViewable" and width <= 48 and height <= 48:
-                return x + width // 2, y + height // 2
-        return None
 
     def file_dialog(self, path):
         """Types the path into the file dialog that just opened and accepts it."""
