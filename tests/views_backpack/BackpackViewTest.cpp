@@ -1,9 +1,9 @@
 #include "BackpackViewFixture.h"
 
 #include "services/resume/ResumeError.h"
-#include "views/backpack/ProminentButton.h"
-#include "views/backpack/SymbolGlyph.h"
-#include "views/backpack/ThemedText.h"
+#include "views/common/ProminentButton.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/ThemedLabel.h"
 #include "views/creature/CreatureSprite.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ class BackpackViewTest : public BackpackViewFixture {
 protected:
     [[nodiscard]] QString textOf(const char* name) const
     {
-        const auto* text = view->findChild<ThemedText*>(QString::fromLatin1(name));
+        const auto* text = view->findChild<ThemedLabel*>(QString::fromLatin1(name));
         return text ? text->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
     }
 
@@ -148,7 +148,7 @@ TEST_F(BackpackViewTest, CardShowsProjectNextActionAndResumeLabel)
     auto* bareCard = cardFor(bare.id);
     ASSERT_NE(fullCard, nullptr);
     ASSERT_NE(bareCard, nullptr);
-    const auto text = [](const QWidget* card, const char* name) { return card->findChild<ThemedText*>(QString::fromLatin1(name)); };
+    const auto text = [](const QWidget* card, const char* name) { return card->findChild<ThemedLabel*>(QString::fromLatin1(name)); };
 
     EXPECT_TRUE(text(fullCard, "projectLabel")->isVisible());
     EXPECT_EQ(text(fullCard, "projectLabel")->text(), QStringLiteral("Finance"));
@@ -197,7 +197,7 @@ TEST_F(BackpackViewTest, ElapsedTimeKeepsCountingWhileShown)
     // Set just now, so a slow start-up cannot have used up the minute already.
     thread.updatedAt = Instant::now().addingSeconds(-58.5);
     card->setThread(thread);
-    EXPECT_EQ(card->elapsedText(), QStringLiteral("58 sec ago"));
+    EXPECT_EQ(card->elapsedText(), QStringLiteral("just now"));
     EXPECT_TRUE(waitUntil([&] { return card->elapsedText() == QStringLiteral("1 min ago"); }, 10s));
 }
 

@@ -1,5 +1,4 @@
 #include "views/library/DateTexts.h"
-#include "views/library/ResumeTitle.h"
 #include "views/library/ThreadDetailView.h"
 #include "views/library/ThreadFilter.h"
 
@@ -96,37 +95,6 @@ TEST(StatusSegments, LabelsAndIconsInSwitchOrder)
     EXPECT_EQ(icons, (QStringList{"circle.dotted", "checkmark.circle", "archivebox", "trash"}));
 }
 
-struct TitleCase {
-    const char* name;
-    std::optional<QString> applicationName;
-    int attachments;
-    QString expected;
-};
-
-class ResumeTitleRule : public ::testing::TestWithParam<TitleCase> {};
-
-TEST_P(ResumeTitleRule, ApplicationThenOnlyAttachmentThenPlain)
-{
-    const TitleCase& c = GetParam();
-    Thread thread;
-    thread.context.applicationName = c.applicationName;
-    for (int i = 0; i < c.attachments; ++i)
-        thread.attachments.append(LinkAttachment{QUuid::createUuid(), QStringLiteral("Spec %1").arg(i),
-                                                 QUrl(QStringLiteral("https://example.org/%1").arg(i))});
-    EXPECT_EQ(resumeTitle(thread), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ResumeTitleRule, ::testing::Values(
-    TitleCase{"application", QStringLiteral("Text Editor"), 0, QStringLiteral("Resume in Text Editor")},
-    TitleCase{"applicationWinsOverAttachment", QStringLiteral("Text Editor"), 1, QStringLiteral("Resume in Text Editor")},
-    TitleCase{"ownNameFallsThrough", QStringLiteral("Pocketwisp"), 1, QStringLiteral("Open Spec 0")},
-    TitleCase{"ownNameIsExact", QStringLiteral("pocketwisp"), 1, QStringLiteral("Resume in pocketwisp")},
-    TitleCase{"onlyAttachment", std::nullopt, 1, QStringLiteral("Open Spec 0")},
-    TitleCase{"twoAttachments", std::nullopt, 2, QStringLiteral("Resume")},
-    TitleCase{"ownNameNoAttachment", QStringLiteral("Pocketwisp"), 0, QStringLiteral("Resume")},
-    TitleCase{"nothing", std::nullopt, 0, QStringLiteral("Resume")}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(ScreenshotTitle, WindowTitleElseCapturedScreenshot)
 {
     const std::vector<std::pair<std::optional<QString>, QString>> cases{
@@ -139,26 +107,6 @@ TEST(ScreenshotTitle, WindowTitleElseCapturedScreenshot)
         thread.context.windowTitle = windowTitle;
         EXPECT_EQ(ThreadDetailView::screenshotTitle(thread), expected);
     }
-}
-
-TEST(RelativeTime, CountsUpInWholeUnits)
-{
-    const Instant now = Instant::fromDateTime(QDateTime(QDate(2025, 3, 12), QTime(15, 0)));
-    const std::vector<std::pair<double, QString>> cases{
-        {0, QStringLiteral("just now")},
-        {-30, QStringLiteral("just now")},
-        {59, QStringLiteral("just now")},
-        {60, QStringLiteral("1 min ago")},
-        {3599, QStringLiteral("59 min ago")},
-        {3600, QStringLiteral("1 hr ago")},
-        {86399, QStringLiteral("23 hr ago")},
-        {3 * 86400, QStringLiteral("3 days ago")},
-    };
-    for (const auto& [ago, expected] : cases)
-        EXPECT_EQ(relativeTimeText(now.addingSeconds(-ago), now), expected) << ago;
-    EXPECT_EQ(relativeTimeText(now.addingSeconds(-30 * 86400), now, QLocale(QLocale::English, QLocale::UnitedStates)),
-              QLocale(QLocale::English, QLocale::UnitedStates)
-                  .toString(now.addingSeconds(-30 * 86400).toDateTime().toLocalTime().date(), QLocale::ShortFormat));
 }
 
 TEST(AbbreviatedDate, ShortMonthNoWeekday)

@@ -2,9 +2,10 @@
 
 #include "services/resume/AttachmentError.h"
 #include "services/resume/ResumeError.h"
-#include "views/library/IconLabel.h"
+#include "views/common/IconLabel.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QTest>
 
 namespace pw::test {
@@ -160,9 +161,9 @@ TEST_F(ThreadDetailViewTest, ShowsEverySectionOfAFullThread)
     EXPECT_EQ(inDetail<QLabel>(QStringLiteral("detailProject"))->text(), QStringLiteral("ATLAS"));
     EXPECT_FALSE(inDetail<QLabel>(QStringLiteral("detailCreatedAt"))->text().isEmpty());
     EXPECT_EQ(inDetail<QLabel>(QStringLiteral("detailNote"))->text(), thread.note);
-    EXPECT_EQ(inDetail<library::IconLabel>(QStringLiteral("detailNextAction"))->text(), QStringLiteral("Reply to Kim"));
-    EXPECT_EQ(inDetail<library::IconLabel>(QStringLiteral("contextApplication"))->text(), QStringLiteral("Text Editor"));
-    EXPECT_EQ(inDetail<library::IconLabel>(QStringLiteral("contextWindowTitle"))->text(), QStringLiteral("review.md"));
+    EXPECT_EQ(inDetail<IconLabel>(QStringLiteral("detailNextAction"))->text(), QStringLiteral("Reply to Kim"));
+    EXPECT_EQ(inDetail<IconLabel>(QStringLiteral("contextApplication"))->text(), QStringLiteral("Text Editor"));
+    EXPECT_EQ(inDetail<IconLabel>(QStringLiteral("contextWindowTitle"))->text(), QStringLiteral("review.md"));
     const auto opens = detail()->findChildren<QPushButton*>(QStringLiteral("openAttachmentButton"));
     ASSERT_EQ(opens.size(), 2);
     EXPECT_EQ(opens[0]->property("attachmentId").value<QUuid>(), thread.attachments[0].id());

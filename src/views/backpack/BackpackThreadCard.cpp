@@ -1,15 +1,16 @@
 #include "BackpackThreadCard.h"
 
-#include "ProminentButton.h"
-#include "RelativeTime.h"
-#include "ResumeTitle.h"
-#include "SymbolGlyph.h"
-#include "TextStyles.h"
-#include "ThemedText.h"
 #include "ThumbnailButton.h"
 
 #include "model/AppState.h"
 #include "services/resume/ResumeService.h"
+#include "views/common/IconLabel.h"
+#include "views/common/ProminentButton.h"
+#include "views/common/RelativeTime.h"
+#include "views/common/ResumeTitle.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -51,31 +52,34 @@ BackpackThreadCard::BackpackThreadCard(AppState& appState, Thread thread, Resume
     rows->setSpacing(rowSpacing);
 
     auto* top = new QHBoxLayout;
-    m_project = new ThemedText({}, textStyleFont(TextStyle::caption, QFont::Medium), PocketwispTheme::primary, 1);
+    m_project = new ThemedLabel({}, PocketwispTheme::primary);
     m_project->setObjectName(QStringLiteral("projectLabel"));
-    m_elapsed = new ThemedText({}, textStyleFont(TextStyle::caption), PocketwispTheme::secondaryInk, 1);
+    m_project->setFont(textFont(TextStyle::caption, QFont::Medium));
+    m_project->setMaxLines(1);
+    m_elapsed = new ThemedLabel({}, PocketwispTheme::secondaryInk);
     m_elapsed->setObjectName(QStringLiteral("elapsedLabel"));
+    m_elapsed->setFont(textFont(TextStyle::caption));
+    m_elapsed->setMaxLines(1);
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_project, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     rows->addLayout(top);
 
-    m_note = new ThemedText({}, textStyleFont(TextStyle::body), std::nullopt, 3);
+    m_note = new ThemedLabel;
     m_note->setObjectName(QStringLiteral("noteLabel"));
+    m_note->setFont(textFont(TextStyle::body));
+    m_note->setMaxLines(3);
     rows->addWidget(m_note);
 
-    m_nextActionRow = new QWidget;
-    auto* nextLayout = new QHBoxLayout(m_nextActionRow);
-    nextLayout->setContentsMargins(0, 0, 0, 0);
-    nextLayout->setSpacing(6);
-    const QFont calloutFont = textStyleFont(TextStyle::callout, QFont::Medium);
-    auto* arrow = new SymbolGlyph(QStringLiteral("arrow.right.circle.fill"), QFontMetrics(calloutFont).height(),
-                                  PocketwispTheme::accent);
-    m_nextAction = new ThemedText({}, calloutFont, PocketwispTheme::accent, 2);
+    m_nextActionRow = new IconLabel(QStringLiteral("arrow.right.circle.fill"), {});
+    m_nextActionRow->setTextFont(textFont(TextStyle::callout, QFont::Medium));
+    m_nextActionRow->setGlyphAlignment(Qt::AlignTop);
+    m_nextActionRow->glyph()->setTint(PocketwispTheme::accent);
+    m_nextAction = m_nextActionRow->label();
     m_nextAction->setObjectName(QStringLiteral("nextActionLabel"));
-    nextLayout->addWidget(arrow, 0, Qt::AlignTop);
-    nextLayout->addWidget(m_nextAction, 1);
+    m_nextAction->setInk(PocketwispTheme::accent);
+    m_nextAction->setMaxLines(2);
     rows->addWidget(m_nextActionRow);
 
     m_thumbnailRow = new QHBoxLayout;
@@ -83,7 +87,8 @@ BackpackThreadCard::BackpackThreadCard(AppState& appState, Thread thread, Resume
     rows->addLayout(m_thumbnailRow);
 
     auto* actions = new QHBoxLayout;
-    m_resumeButton = new ProminentButton({}, PocketwispTheme::primary);
+    m_resumeButton = new ProminentButton;
+    m_resumeButton->setControlSize(ProminentButton::ControlSize::small);
     m_resumeButton->setObjectName(QStringLiteral("resumeButton"));
     m_resumeButton->setToolTip(resumeHelp);
     m_resumeButton->setEnabled(m_resume != nullptr);
@@ -124,7 +129,7 @@ void BackpackThreadCard::showThread()
     m_project->setVisible(project.has_value());
     m_note->setText(m_thread.note);
     const std::optional<QString> nextAction = nonEmpty(m_thread.nextAction);
-    m_nextAction->setText(nextAction.value_or(QString()));
+    m_nextActionRow->setText(nextAction.value_or(QString()));
     m_nextActionRow->setVisible(nextAction.has_value());
     m_resumeButton->setLabel(resumeTitle(m_thread));
     refreshElapsed();

@@ -18,9 +18,9 @@ namespace pw {
 
 class AppState;
 class ResumeService;
-class SymbolGlyph;
+class IconLabel;
 class ProminentButton;
-class ThemedText;
+class ThemedLabel;
 class ThumbnailButton;
 
 // One open thread in the backpack: where it was, what comes next, its screenshot, and the
@@ -72,11 +72,11 @@ private:
     quint64 m_screenshotGeneration = 0;
     bool m_screenshotLoading = false;
 
-    ThemedText* m_project;
-    ThemedText* m_elapsed;
-    ThemedText* m_note;
-    QWidget* m_nextActionRow;
-    ThemedText* m_nextAction;
+    ThemedLabel* m_project;
+    ThemedLabel* m_elapsed;
+    ThemedLabel* m_note;
+    IconLabel* m_nextActionRow;
+    ThemedLabel* m_nextAction;
     QBoxLayout* m_thumbnailRow;
     ThumbnailButton* m_screenshotButton = nullptr;
     ProminentButton* m_resumeButton;

@@ -1,18 +1,20 @@
 #include "BackpackView.h"
 
 #include "BackpackThreadCard.h"
-#include "SymbolGlyph.h"
-#include "TextStyles.h"
-#include "ThemedText.h"
 
 #include "model/AppState.h"
+#include "views/common/AppearanceEvents.h"
+#include "views/common/AppearancePalette.h"
+#include "views/common/ErrorAlert.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 #include "views/creature/CreatureSprite.h"
 #include "views/theme/PocketwispTheme.h"
 #include "views/theme/SymbolIcons.h"
 
 #include <QHBoxLayout>
 #include <QHash>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,8 +84,9 @@ BackpackView::BackpackView(AppState& appState, ReturnServices services, Backpack
 
     connect(&m_appState, &AppState::threadsChanged, this, &BackpackView::showThreads);
     connect(&m_appState, &AppState::creatureStateChanged, m_sprite, &CreatureSprite::setState);
-    connect(&m_appState, &AppState::errorMessageChanged, this, &BackpackView::syncAlert);
-    connect(&AppearanceSource::instance(), &AppearanceSource::appearanceChanged, this, qOverload<>(&QWidget::update));
+    m_errorAlert = new ErrorAlert(m_appState, this);
+    connect(&AppearanceSource::instance(), &AppearanceSource::appearanceChanged, this, &BackpackView::applyAppearance);
+    applyAppearance();
     showThreads();
 }
 
@@ -101,10 +104,14 @@ QWidget* BackpackView::makeHeader()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(titleSpacing);
-    auto* title = new ThemedText(QStringLiteral("Your open threads"), textStyleFont(TextStyle::title3, QFont::DemiBold));
+    auto* title = new ThemedLabel(QStringLiteral("Your open threads"));
     title->setObjectName(QStringLiteral("backpackTitle"));
-    m_subtitle = new ThemedText({}, textStyleFont(TextStyle::subheadline), PocketwispTheme::secondaryInk);
+    title->setFont(textFont(TextStyle::title, QFont::DemiBold));
+    title->setWordWrap(true);
+    m_subtitle = new ThemedLabel({}, PocketwispTheme::secondaryInk);
     m_subtitle->setObjectName(QStringLiteral("backpackSubtitle"));
+    m_subtitle->setFont(textFont(TextStyle::subheadline));
+    m_subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -119,16 +126,20 @@ QWidget* BackpackView::makeEmptyState()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addStretch(1);
-    auto* icon = new SymbolGlyph(QStringLiteral("backpack"), emptyIconSize, PocketwispTheme::secondaryInk);
+    auto* icon = new SymbolGlyph(QStringLiteral("backpack"), PocketwispTheme::secondaryInk, emptyIconSize);
     icon->setObjectName(QStringLiteral("emptyStateIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new ThemedText(QStringLiteral("Backpack empty"), textStyleFont(TextStyle::title3, QFont::Bold));
+    auto* title = new ThemedLabel(QStringLiteral("Backpack empty"));
     title->setObjectName(QStringLiteral("emptyStateTitle"));
+    title->setFont(textFont(TextStyle::title, QFont::Bold));
     title->setAlignment(Qt::AlignHCenter);
-    auto* description = new ThemedText(QStringLiteral("Capture a resume point before your next interruption."),
-                                       textStyleFont(TextStyle::body), PocketwispTheme::secondaryInk);
+    title->setWordWrap(true);
+    auto* description = new ThemedLabel(QStringLiteral("Capture a resume point before your next interruption."),
+                                        PocketwispTheme::secondaryInk);
     description->setObjectName(QStringLiteral("emptyStateDescription"));
+    description->setFont(textFont(TextStyle::body));
     description->setAlignment(Qt::AlignHCenter);
+    description->setWordWrap(true);
     column->addWidget(title);
     column->addWidget(description);
     column->addStretch(1);
@@ -196,41 +207,10 @@ void BackpackView::showThreads()
     m_body->setCurrentIndex(empty ? 0 : 1);
 }
 
-void BackpackView::syncAlert()
+void BackpackView::applyAppearance()
 {
-    const std::optional<QString>& message = m_appState.errorMessage();
-    if (!message) {
-        // Cleared elsewhere: the alert has nothing left to say.
-        if (QMessageBox* stale = m_alert.data()) {
-            m_alert.clear();
-            stale->close();
-        }
-        return;
-    }
-    // A hidden panel shows the alert once it appears.
-    if (!isVisible())
-        return;
-    if (m_alert) {
-        m_alert->setText(*message);
-        return;
-    }
-    auto* alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("errorAlert"));
-    alert->setWindowTitle(QStringLiteral("Pocketwisp"));
-    alert->setText(*message);
-    alert->setIcon(QMessageBox::Warning);
-    // The one button has the cancel role, so Escape and closing the window answer it too.
-    alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QDialog::finished, this, [this, alert] {
-        if (m_alert != alert)
-            return;
-        m_alert.clear();
-        m_appState.setErrorMessage(std::nullopt);
-    });
-    m_alert = alert;
-    alert->open();
+    setPalette(appearancePalette(AppearanceSource::instance().current()));
+    update();
 }
 
 void BackpackView::paintEvent(QPaintEvent* /*event*/)
@@ -243,7 +223,14 @@ void BackpackView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Once the panel's window is up, so the alert can sit on it.
-    QTimer::singleShot(0, this, &BackpackView::syncAlert);
+    QTimer::singleShot(0, m_errorAlert, &ErrorAlert::sync);
+}
+
+void BackpackView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isAppearanceChange(event))
+        applyAppearance();
 }
 
 } // namespace pw

@@ -4,13 +4,11 @@
 
 #include <QImage>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class QMessageBox;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -19,7 +17,8 @@ namespace pw {
 class AppState;
 class BackpackThreadCard;
 class CreatureSprite;
-class ThemedText;
+class ErrorAlert;
+class ThemedLabel;
 
 struct BackpackCallbacks {
     std::function<void()> showCapture;
@@ -44,26 +43,28 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();
     QWidget* makeEmptyState();
     QWidget* makeFooter();
     void showThreads();
-    void syncAlert();
+    // Readable text on the panel's own surface when the appearance is fixed.
+    void applyAppearance();
 
     AppState& m_appState;
     ReturnServices m_services;
     BackpackCallbacks m_callbacks;
 
     CreatureSprite* m_sprite = nullptr;
-    ThemedText* m_subtitle = nullptr;
+    ThemedLabel* m_subtitle = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_emptyState = nullptr;
     QWidget* m_cardList = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QList<BackpackThreadCard*> m_cards;
-    QPointer<QMessageBox> m_alert;
+    ErrorAlert* m_errorAlert = nullptr;
 };
 
 } // namespace pw

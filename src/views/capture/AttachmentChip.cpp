@@ -1,5 +1,6 @@
 #include "AttachmentChip.h"
 
+#include "views/common/SymbolGlyph.h"
 #include "views/theme/PocketwispTheme.h"
 #include "views/theme/SymbolIcons.h"
 
@@ -24,9 +25,7 @@ AttachmentChip::AttachmentChip(const QString& iconName, const QString& title, QW
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(iconName).pixmap(iconSize, iconSize));
-    icon->setFixedSize(iconSize, iconSize);
+    auto* icon = new SymbolGlyph(iconName, std::nullopt, iconSize, this);
 
     // One line: long names are cut short with an ellipsis, the full name stays in the tip.
     m_titleLabel->setText(fontMetrics().elidedText(title, Qt::ElideMiddle, maximumTitleWidth));

@@ -7,11 +7,14 @@
 #include "WebLink.h"
 
 #include "services/resume/FileReference.h"
+#include "views/common/AppearanceEvents.h"
+#include "views/common/AppearancePalette.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/ThemedLabel.h"
 #include "views/creature/CreatureSprite.h"
 #include "views/theme/PocketwispTheme.h"
 #include "views/theme/SymbolIcons.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -53,53 +56,6 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-// A symbol drawn in one colour, for icons that carry the meaning of their colour.
-QPixmap tintedSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio)
-{
-    const QIcon icon = symbolIcon(name);
-    if (icon.isNull())
-        return {};
-    QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatio);
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
-
-// The desktop's palette, unless the appearance was fixed to the other one (tests and the
-// screenshot command): then plain colours that read on that appearance's surface.
-QPalette paletteFor(Appearance appearance)
-{
-    QPalette palette = QApplication::palette();
-    const bool paletteIsDark = palette.color(QPalette::WindowText).lightnessF() > 0.5;
-    if (paletteIsDark == (appearance == Appearance::dark))
-        return palette;
-    const bool dark = appearance == Appearance::dark;
-    const QColor ink = dark ? QColor(0xEDE9E2) : QColor(0x1C1B1A);
-    const QColor field = dark ? QColor(0x2E2C29) : QColor(0xFFFFFF);
-    const QColor button = dark ? QColor(0x3A3834) : QColor(0xF2EFEA);
-    const QColor muted = dark ? QColor(0x8F8A81) : QColor(0x8A857C);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Active, role, ink);
-        palette.setColor(QPalette::Inactive, role, ink);
-        palette.setColor(QPalette::Disabled, role, muted);
-    }
-    palette.setColor(QPalette::Base, field);
-    palette.setColor(QPalette::AlternateBase, field);
-    palette.setColor(QPalette::Button, button);
-    palette.setColor(QPalette::Window, PocketwispTheme::warmSurface.resolved(appearance));
-    palette.setColor(QPalette::PlaceholderText, muted);
-    return palette;
 }
 
 QDateTime localDateTime(Instant instant)
@@ -241,7 +197,8 @@ QWidget* CaptureView::buildHeader()
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
 
-    m_subtitle = new QLabel(QStringLiteral("Leave yourself a clean place to resume."), header);
+    m_subtitle = new ThemedLabel(QStringLiteral("Leave yourself a clean place to resume."), PocketwispTheme::secondaryInk,
+                                 header);
     m_subtitle->setObjectName(QStringLiteral("captureSubtitle"));
 
     auto* titles = new QVBoxLayout;
@@ -277,9 +234,8 @@ QWidget* CaptureView::buildApplicationRow()
     m_applicationCapsule = new QFrame(row);
     m_applicationCapsule->setObjectName(QStringLiteral("applicationCapsule"));
     m_applicationCapsule->setAccessibleName(applicationName);
-    auto* icon = new QLabel(m_applicationCapsule);
+    auto* icon = new SymbolGlyph(QStringLiteral("macwindow"), PocketwispTheme::primary, smallIconSize, m_applicationCapsule);
     icon->setObjectName(QStringLiteral("applicationIcon"));
-    icon->setFixedSize(smallIconSize, smallIconSize);
     auto* name = new QLabel(applicationName, m_applicationCapsule);
     name->setObjectName(QStringLiteral("applicationName"));
     auto* capsule = new QHBoxLayout(m_applicationCapsule);
@@ -390,9 +346,9 @@ QWidget* CaptureView::buildErrorLine()
 {
     m_errorLine = new QWidget(this);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    m_errorIcon = new QLabel(m_errorLine);
-    m_errorIcon->setFixedSize(smallIconSize, smallIconSize);
-    m_errorText = new QLabel(m_errorLine);
+    m_errorIcon = new SymbolGlyph(QStringLiteral("exclamationmark.triangle.fill"), PocketwispTheme::danger, smallIconSize,
+                                  m_errorLine);
+    m_errorText = new ThemedLabel({}, PocketwispTheme::danger, m_errorLine);
     m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setWordWrap(true);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -412,10 +368,10 @@ QWidget* CaptureView::buildBottomRow()
     m_privacyBadge = new QWidget(row);
     m_privacyBadge->setObjectName(QStringLiteral("privacyBadge"));
     m_privacyBadge->setAccessibleName(QStringLiteral("This thread is encrypted locally and never transmitted"));
-    auto* lock = new QLabel(m_privacyBadge);
+    auto* lock = new SymbolGlyph(QStringLiteral("lock.fill"), PocketwispTheme::secondaryInk, smallIconSize - 2, m_privacyBadge);
     lock->setObjectName(QStringLiteral("privacyIcon"));
-    lock->setFixedSize(smallIconSize - 2, smallIconSize - 2);
-    m_privacyText = new QLabel(QStringLiteral("Encrypted \u00B7 never transmitted"), m_privacyBadge);
+    m_privacyText = new ThemedLabel(QStringLiteral("Encrypted \u00B7 never transmitted"), PocketwispTheme::secondaryInk,
+                                    m_privacyBadge);
     QFont caption = m_privacyText->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_privacyText->setFont(caption);
@@ -730,15 +686,10 @@ void CaptureView::applyTheme()
     if (m_applyingTheme)
         return;
     m_applyingTheme = true;
-    const qreal ratio = devicePixelRatioF();
-    const QPalette palette = paletteFor(AppearanceSource::instance().current());
+    const QPalette palette = appearancePalette(AppearanceSource::instance().current());
     setPalette(palette);
     const QColor primary = PocketwispTheme::primary.resolved();
-    const QColor secondaryInk = PocketwispTheme::secondaryInk.resolved();
     const QColor border = PocketwispTheme::border.resolved();
-    const QColor danger = PocketwispTheme::danger.resolved();
-
-    setTextColor(m_subtitle, secondaryInk);
 
     m_note->setStyleSheet(QStringLiteral("QPlainTextEdit#noteEditor { border: 1px solid %1; border-radius: 8px; padding: 3px;"
                                          " background: %2; }")
@@ -749,15 +700,6 @@ void CaptureView::applyTheme()
     m_applicationCapsule->setStyleSheet(
         QStringLiteral("QFrame#applicationCapsule { background: %1; border-radius: 11px; } QLabel { color: %2; }")
             .arg(capsuleFill.name(QColor::HexArgb), primary.name()));
-    if (auto* icon = m_applicationCapsule->findChild<QLabel*>(QStringLiteral("applicationIcon")))
-        icon->setPixmap(tintedSymbol(QStringLiteral("macwindow"), smallIconSize, primary, ratio));
-
-    setTextColor(m_errorText, danger);
-    m_errorIcon->setPixmap(tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), smallIconSize, danger, ratio));
-
-    setTextColor(m_privacyText, secondaryInk);
-    if (auto* lock = m_privacyBadge->findChild<QLabel*>(QStringLiteral("privacyIcon")))
-        lock->setPixmap(tintedSymbol(QStringLiteral("lock.fill"), smallIconSize - 2, secondaryInk, ratio));
 
     // Prominent: filled with the primary colour, its text in whichever of white or near-black
     // reads on it.
@@ -787,7 +729,7 @@ void CaptureView::paintEvent(QPaintEvent* /*event*/)
 void CaptureView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+    if (isAppearanceChange(event))
         applyTheme();
 }
 

@@ -32,6 +32,7 @@ namespace pw {
 class AttachmentChip;
 class CreatureSprite;
 class LinkSheet;
+class SymbolGlyph;
 
 struct CaptureCallbacks {
     std::function<void()> close;
@@ -144,7 +145,7 @@ private:
     QComboBox* m_reminderPicker = nullptr;
     QDateTimeEdit* m_customReminderPicker = nullptr;
     QWidget* m_errorLine = nullptr;
-    QLabel* m_errorIcon = nullptr;
+    SymbolGlyph* m_errorIcon = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_privacyBadge = nullptr;
     QLabel* m_privacyText = nullptr;

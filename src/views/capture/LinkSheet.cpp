@@ -1,6 +1,6 @@
 #include "LinkSheet.h"
 
-#include "views/theme/PocketwispTheme.h"
+#include "views/common/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,12 +26,10 @@ LinkSheet::LinkSheet(QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     title->setFont(titleFont);
 
-    auto* explanation = new QLabel(
-        QStringLiteral("Pocketwisp stores the link locally. It opens only when you explicitly resume it."), this);
+    auto* explanation = new ThemedLabel(
+        QStringLiteral("Pocketwisp stores the link locally. It opens only when you explicitly resume it."),
+        PocketwispTheme::secondaryInk, this);
     explanation->setWordWrap(true);
-    QPalette explanationPalette = explanation->palette();
-    explanationPalette.setColor(QPalette::WindowText, PocketwispTheme::secondaryInk.resolved());
-    explanation->setPalette(explanationPalette);
 
     m_field->setObjectName(QStringLiteral("linkField"));
     m_field->setPlaceholderText(QStringLiteral("Paste a complete web address"));

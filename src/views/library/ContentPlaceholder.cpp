@@ -1,10 +1,9 @@
 #include "ContentPlaceholder.h"
 
-#include "TextStyle.h"
-#include "views/theme/Appearance.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/TextStyles.h"
 #include "views/theme/SymbolIcons.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,7 +15,7 @@ constexpr int iconSide = 44;
 
 ContentPlaceholder::ContentPlaceholder(QWidget* parent)
     : QWidget(parent)
-    , m_icon(new QLabel(this))
+    , m_icon(new SymbolGlyph({}, std::nullopt, iconSide, this))
     , m_title(new QLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -29,15 +28,15 @@ ContentPlaceholder::ContentPlaceholder(QWidget* parent)
     m_title->setForegroundRole(QPalette::PlaceholderText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    connect(&AppearanceSource::instance(), &AppearanceSource::appearanceChanged, this, &ContentPlaceholder::refreshIcon);
+    m_icon->hide();
 }
 
 void ContentPlaceholder::present(const QString& iconName, const QString& title)
 {
-    m_iconName = iconName;
+    m_icon->setSymbol(iconName);
+    m_icon->setVisible(hasSymbolIcon(iconName));
     m_title->setText(title);
     setAccessibleName(title);
-    refreshIcon();
 }
 
 QString ContentPlaceholder::title() const
@@ -45,18 +44,9 @@ QString ContentPlaceholder::title() const
     return m_title->text();
 }
 
-void ContentPlaceholder::changeEvent(QEvent* event)
+const QString& ContentPlaceholder::iconName() const
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        refreshIcon();
-}
-
-void ContentPlaceholder::refreshIcon()
-{
-    const QIcon icon = symbolIcon(m_iconName);
-    m_icon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
-    m_icon->setVisible(!icon.isNull());
+    return m_icon->symbol();
 }
 
 } // namespace pw::library

@@ -4,6 +4,10 @@
 
 class QLabel;
 
+namespace pw {
+class SymbolGlyph;
+}
+
 namespace pw::library {
 
 // What stands in for missing content: a large symbol and a title, centred.
@@ -15,16 +19,10 @@ public:
 
     void present(const QString& iconName, const QString& title);
     [[nodiscard]] QString title() const;
-    [[nodiscard]] const QString& iconName() const { return m_iconName; }
-
-protected:
-    void changeEvent(QEvent* event) override;
+    [[nodiscard]] const QString& iconName() const;
 
 private:
-    void refreshIcon();
-
-    QString m_iconName;
-    QLabel* m_icon;
+    SymbolGlyph* m_icon;
     QLabel* m_title;
 };
 

@@ -1,13 +1,13 @@
 #include "ThreadDetailView.h"
 
 #include "DateTexts.h"
-#include "IconLabel.h"
-#include "ResumeTitle.h"
-#include "TextStyle.h"
-#include "ThemedLabel.h"
 #include "model/AppState.h"
 #include "services/resume/AttachmentService.h"
 #include "services/resume/ResumeService.h"
+#include "views/common/IconLabel.h"
+#include "views/common/ResumeTitle.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 #include "views/theme/PocketwispCard.h"
 #include "views/theme/ScreenshotThumbnail.h"
 #include "views/theme/SymbolIcons.h"
@@ -40,6 +40,14 @@ QLabel* heading(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setFont(textFont(TextStyle::headline));
     return label;
+}
+
+// A symbol and a text the user may select and copy.
+IconLabel* detailLine(const QString& symbol, const QString& text, QWidget* parent)
+{
+    auto* line = new IconLabel(symbol, text, parent);
+    line->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return line;
 }
 
 QVBoxLayout* stack(QWidget* owner, int spacing)
@@ -100,7 +108,7 @@ void ThreadDetailView::setThread(Thread thread)
 
 QString ThreadDetailView::resumeTitle() const
 {
-    return library::resumeTitle(m_thread);
+    return pw::resumeTitle(m_thread);
 }
 
 QString ThreadDetailView::screenshotTitle(const Thread& thread)
@@ -151,16 +159,14 @@ QWidget* ThreadDetailView::buildHeader()
     auto* titles = new QWidget(header);
     auto* titleStack = stack(titles, 4);
     if (m_thread.project) {
-        auto* project = new ThemedLabel(m_thread.project->toUpper(), titles);
+        auto* project = new ThemedLabel(m_thread.project->toUpper(), PocketwispTheme::primary, titles);
         project->setObjectName(QStringLiteral("detailProject"));
-        project->setFont(textFont(TextStyle::caption, QFont::Bold));
-        project->setTint(PocketwispTheme::primary);
+        project->setFont(textFont(TextStyle::subheadline, QFont::Bold));
         titleStack->addWidget(project);
     }
-    auto* created = new ThemedLabel(abbreviatedDateTime(m_thread.createdAt), titles);
+    auto* created = new ThemedLabel(abbreviatedDateTime(m_thread.createdAt), PocketwispTheme::secondaryInk, titles);
     created->setObjectName(QStringLiteral("detailCreatedAt"));
     created->setFont(textFont(TextStyle::callout));
-    created->setTint(PocketwispTheme::secondaryInk);
     titleStack->addWidget(created);
     row->addWidget(titles, 0, Qt::AlignTop);
     row->addStretch(1);
@@ -210,6 +216,8 @@ QWidget* ThreadDetailView::buildNoteCard()
     auto* note = new QLabel(m_thread.note, content);
     note->setObjectName(QStringLiteral("detailNote"));
     note->setFont(textFont(TextStyle::title3));
+    // What the user typed, never markup.
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(note);
@@ -219,11 +227,11 @@ QWidget* ThreadDetailView::buildNoteCard()
         divider->setFrameShadow(QFrame::Sunken);
         layout->addWidget(divider);
         layout->addWidget(heading(QStringLiteral("Next action"), content));
-        auto* next = new IconLabel(QStringLiteral("arrow.right.circle.fill"), *m_thread.nextAction, content);
+        auto* next = detailLine(QStringLiteral("arrow.right.circle.fill"), *m_thread.nextAction, content);
         next->setObjectName(QStringLiteral("detailNextAction"));
         next->setTextFont(textFont(TextStyle::title3, QFont::DemiBold));
-        next->textLabel()->setTint(PocketwispTheme::accent);
-        next->textLabel()->setWordWrap(true);
+        next->label()->setInk(PocketwispTheme::accent);
+        next->label()->setWordWrap(true);
         layout->addWidget(next);
     }
     auto* card = new PocketwispCard(content);
@@ -261,12 +269,12 @@ QWidget* ThreadDetailView::buildContext()
     layout->addWidget(heading(QStringLiteral("Context"), section));
     const CapturedContext& context = m_thread.context;
     if (context.applicationName) {
-        auto* application = new IconLabel(QStringLiteral("macwindow"), *context.applicationName, section);
+        auto* application = detailLine(QStringLiteral("macwindow"), *context.applicationName, section);
         application->setObjectName(QStringLiteral("contextApplication"));
         layout->addWidget(application);
     }
     if (context.windowTitle) {
-        auto* window = new IconLabel(QStringLiteral("rectangle.on.rectangle"), *context.windowTitle, section);
+        auto* window = detailLine(QStringLiteral("rectangle.on.rectangle"), *context.windowTitle, section);
         window->setObjectName(QStringLiteral("contextWindowTitle"));
         layout->addWidget(window);
     }
@@ -276,7 +284,7 @@ QWidget* ThreadDetailView::buildContext()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         const QString icon = attachment.file() ? QStringLiteral("doc") : QStringLiteral("link");
-        line->addWidget(new IconLabel(icon, attachment.displayName(), row), 1);
+        line->addWidget(detailLine(icon, attachment.displayName(), row), 1);
         auto* open = new QPushButton(QStringLiteral("Open"), row);
         open->setObjectName(QStringLiteral("openAttachmentButton"));
         open->setProperty("attachmentId", QVariant::fromValue(attachment.id()));

@@ -6,14 +6,13 @@
 #include "ThreadFilter.h"
 #include "ThreadRow.h"
 #include "model/AppState.h"
+#include "views/common/ErrorAlert.h"
 #include "views/theme/SymbolIcons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
@@ -69,7 +68,7 @@ ThreadLibraryView::ThreadLibraryView(AppState& appState, ReturnServices services
     m_splitter->setSizes({sidebarIdealWidth, 580});
 
     connect(&m_appState, &AppState::threadsChanged, this, &ThreadLibraryView::refresh);
-    connect(&m_appState, &AppState::errorMessageChanged, this, &ThreadLibraryView::syncErrorAlert);
+    m_errorAlert = new ErrorAlert(m_appState, this);
 
     m_clock = new QTimer(this);
     m_clock->setInterval(relativeTimeRefreshMs);
@@ -172,7 +171,7 @@ void ThreadLibraryView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         applyShowingRule();
-    syncErrorAlert();
+    m_errorAlert->sync();
 }
 
 bool ThreadLibraryView::eventFilter(QObject* watched, QEvent* event)
@@ -317,44 +316,6 @@ void ThreadLibraryView::listSelectionChanged()
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     m_selection = selected.isEmpty() ? std::nullopt : std::optional<QUuid>(rowId(selected.first()));
     refreshDetail();
-}
-
-void ThreadLibraryView::syncErrorAlert()
-{
-    const auto& message = m_appState.errorMessage();
-    if (!message) {
-        // Cleared elsewhere (another window's alert): this one has nothing left to say.
-        if (QMessageBox* open = m_alert.data()) {
-            m_alert.clear();
-            open->close();
-        }
-        return;
-    }
-    if (!isVisible())
-        return;
-    if (m_alert) {
-        m_alert->setText(*message);
-        return;
-    }
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("errorAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("Pocketwisp"));
-    box->setText(*message);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-    ok->setObjectName(QStringLiteral("errorAlertOkButton"));
-    box->setDefaultButton(ok);
-    box->setEscapeButton(ok);
-    connect(box, &QMessageBox::finished, this, [this, box] {
-        if (m_alert != box)
-            return;
-        m_alert.clear();
-        m_appState.setErrorMessage(std::nullopt);
-    });
-    m_alert = box;
-    box->open();
 }
 
 std::optional<Thread> ThreadLibraryView::storedThread(const QUuid& id) const

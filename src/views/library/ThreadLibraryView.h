@@ -4,7 +4,6 @@
 #include "views/common/ReturnServices.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -13,7 +12,6 @@
 
 class QLineEdit;
 class QListWidget;
-class QMessageBox;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -21,6 +19,7 @@ class QTimer;
 namespace pw {
 
 class AppState;
+class ErrorAlert;
 class ThreadDetailView;
 
 namespace library {
@@ -64,7 +63,6 @@ private:
     void refreshRelativeTimes();
     void listSelectionChanged();
     void refreshRowHighlights();
-    void syncErrorAlert();
     [[nodiscard]] std::optional<Thread> storedThread(const QUuid& id) const;
 
     AppState& m_appState;
@@ -89,7 +87,7 @@ private:
     QTimer* m_clock = nullptr;
     QList<Thread> m_listed;
     bool m_updatingList = false;
-    QPointer<QMessageBox> m_alert;
+    ErrorAlert* m_errorAlert = nullptr;
 };
 
 } // namespace pw

@@ -1,16 +1,13 @@
 #include "ThreadRow.h"
 
-#include "DateTexts.h"
-#include "ElidedLabel.h"
-#include "TextStyle.h"
-#include "ThemedLabel.h"
+#include "views/common/RelativeTime.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace pw {
-
-using namespace library;
 
 namespace {
 constexpr int spacing = 5;
@@ -21,9 +18,9 @@ constexpr int horizontalPadding = 6;
 ThreadRow::ThreadRow(Thread thread, QWidget* parent)
     : QWidget(parent)
     , m_thread(std::move(thread))
-    , m_heading(new ThemedLabel(headingText(m_thread), this))
+    , m_heading(new ThemedLabel(headingText(m_thread), PocketwispTheme::primary, this))
     , m_time(new QLabel(this))
-    , m_note(new ElidedLabel(m_thread.note, 2, this))
+    , m_note(new ThemedLabel(m_thread.note, std::nullopt, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
@@ -31,22 +28,21 @@ ThreadRow::ThreadRow(Thread thread, QWidget* parent)
 
     auto* headingLine = new QHBoxLayout;
     headingLine->setSpacing(8);
-    m_heading->setFont(textFont(TextStyle::caption, QFont::DemiBold));
-    m_heading->setTint(PocketwispTheme::primary);
-    m_time->setFont(textFont(TextStyle::smallCaption));
+    m_heading->setFont(textFont(TextStyle::subheadline, QFont::DemiBold));
+    m_time->setFont(textFont(TextStyle::caption));
     m_time->setForegroundRole(QPalette::PlaceholderText);
     headingLine->addWidget(m_heading, 1, Qt::AlignVCenter);
     headingLine->addWidget(m_time, 0, Qt::AlignVCenter);
     layout->addLayout(headingLine);
 
     m_note->setFont(textFont(TextStyle::body));
+    m_note->setMaxLines(2);
     layout->addWidget(m_note);
 
     if (m_thread.nextAction) {
-        m_nextAction = new ThemedLabel(*m_thread.nextAction, this);
+        m_nextAction = new ThemedLabel(*m_thread.nextAction, PocketwispTheme::secondaryInk, this);
         m_nextAction->setObjectName(QStringLiteral("rowNextAction"));
-        m_nextAction->setFont(textFont(TextStyle::caption));
-        m_nextAction->setTint(PocketwispTheme::secondaryInk);
+        m_nextAction->setFont(textFont(TextStyle::subheadline));
         m_nextAction->setWordWrap(true);
         layout->addWidget(m_nextAction);
     }
@@ -79,9 +75,8 @@ void ThreadRow::setHighlighted(bool highlighted)
     m_heading->setHighlighted(highlighted);
     if (m_nextAction)
         m_nextAction->setHighlighted(highlighted);
+    m_note->setHighlighted(highlighted);
     m_time->setForegroundRole(highlighted ? QPalette::HighlightedText : QPalette::PlaceholderText);
-    m_note->setForegroundRole(highlighted ? QPalette::HighlightedText : QPalette::WindowText);
-    m_note->update();
 }
 
 QString ThreadRow::relativeTime() const

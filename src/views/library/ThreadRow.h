@@ -8,10 +8,7 @@ class QLabel;
 
 namespace pw {
 
-namespace library {
-class ElidedLabel;
 class ThemedLabel;
-} // namespace library
 
 // One thread in the library's list: where it belongs, how long ago it changed, its note
 // and its next action.
@@ -34,10 +31,10 @@ public:
 
 private:
     Thread m_thread;
-    library::ThemedLabel* m_heading;
+    ThemedLabel* m_heading;
     QLabel* m_time;
-    library::ElidedLabel* m_note;
-    library::ThemedLabel* m_nextAction = nullptr;
+    ThemedLabel* m_note;
+    ThemedLabel* m_nextAction = nullptr;
 };
 
 } // namespace pw

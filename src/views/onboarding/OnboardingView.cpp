@@ -1,8 +1,11 @@
 #include "OnboardingView.h"
 
-#include "OnboardingStyle.h"
 #include "PageIndicator.h"
 
+#include "views/common/ProminentButton.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 #include "views/creature/CreatureSprite.h"
 #include "views/theme/PocketwispTheme.h"
 
@@ -50,25 +53,23 @@ OnboardingView::OnboardingView(std::function<void()> complete, QWidget* parent)
     : QWidget(parent)
     , m_complete(std::move(complete))
 {
-    using onboarding::TextStyle;
-
     m_sprite = new CreatureSprite(pages().constFirst().mood, this);
     m_sprite->setObjectName(QStringLiteral("onboardingSprite"));
     m_sprite->setFixedSize(spriteSize, spriteSize);
 
-    const QFont iconFont = onboarding::styledFont(TextStyle::title2);
-    m_icon = new onboarding::SymbolGlyph(PocketwispTheme::primary, QFontMetrics(iconFont).height(), this);
+    const QFont iconFont = textFont(TextStyle::title2);
+    m_icon = new SymbolGlyph({}, PocketwispTheme::primary, QFontMetrics(iconFont).height(), this);
     m_icon->setObjectName(QStringLiteral("onboardingIcon"));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("onboardingTitle"));
-    m_title->setFont(onboarding::styledFont(TextStyle::largeTitle, QFont::DemiBold));
+    m_title->setFont(textFont(TextStyle::largeTitle, QFont::DemiBold));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
 
-    auto* body = new onboarding::InkLabel(PocketwispTheme::secondaryInk, this);
+    auto* body = new ThemedLabel({}, PocketwispTheme::secondaryInk, this);
     body->setObjectName(QStringLiteral("onboardingBody"));
-    body->setFont(onboarding::styledFont(TextStyle::title3));
+    body->setFont(textFont(TextStyle::title3));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
     body->setMaximumWidth(bodyMaximumWidth);
@@ -78,7 +79,8 @@ OnboardingView::OnboardingView(std::function<void()> complete, QWidget* parent)
     m_back->setObjectName(QStringLiteral("onboardingBackButton"));
     m_indicator = new PageIndicator(static_cast<int>(pages().size()), this);
     m_indicator->setObjectName(QStringLiteral("pageIndicator"));
-    m_main = new onboarding::ProminentButton(this);
+    m_main = new ProminentButton({}, this);
+    m_main->setControlSize(ProminentButton::ControlSize::large);
     m_main->setObjectName(QStringLiteral("onboardingContinueButton"));
     m_main->setDefault(false);
     m_main->setAutoDefault(false);
@@ -141,7 +143,7 @@ void OnboardingView::showPage(int page)
     const bool backWasFocused = m_back->hasFocus();
     m_back->setVisible(m_page > 0);
     m_indicator->setCurrent(m_page);
-    m_main->setText(m_page == last ? QStringLiteral("Start Holding Threads") : QStringLiteral("Continue"));
+    m_main->setLabel(m_page == last ? QStringLiteral("Start Holding Threads") : QStringLiteral("Continue"));
     if (backWasFocused && !m_back->isVisible())
         m_main->setFocus();
 }

@@ -15,10 +15,8 @@ namespace pw {
 
 class CreatureSprite;
 class PageIndicator;
-
-namespace onboarding {
+class ProminentButton;
 class SymbolGlyph;
-}
 
 struct OnboardingPage {
     QString icon;
@@ -51,12 +49,12 @@ private:
     int m_page = 0;
 
     CreatureSprite* m_sprite;
-    onboarding::SymbolGlyph* m_icon;
+    SymbolGlyph* m_icon;
     QLabel* m_title;
     QLabel* m_body;
     QPushButton* m_back;
     PageIndicator* m_indicator;
-    QPushButton* m_main;
+    ProminentButton* m_main;
 };
 
 } // namespace pw

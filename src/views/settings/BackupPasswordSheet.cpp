@@ -1,6 +1,8 @@
 #include "BackupPasswordSheet.h"
 
-#include "SettingsStyle.h"
+#include "views/common/ProminentButton.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -39,9 +41,6 @@ BackupPasswordSheet::BackupPasswordSheet(BackupRequest request, QWidget* parent)
     : QDialog(parent)
     , m_request(std::move(request))
 {
-    using settings::InkLabel;
-    using settings::TextStyle;
-
     const SheetTexts texts = textsFor(m_request.mode);
     setObjectName(QStringLiteral("backupPasswordSheet"));
     setWindowTitle(texts.title);
@@ -49,9 +48,11 @@ BackupPasswordSheet::BackupPasswordSheet(BackupRequest request, QWidget* parent)
     setFixedWidth(sheetWidth);
 
     auto* title = new QLabel(texts.title, this);
-    title->setFont(settings::styledFont(TextStyle::title3, QFont::DemiBold));
+    title->setFont(textFont(TextStyle::title3, QFont::DemiBold));
     title->setWordWrap(true);
-    auto* explanation = new InkLabel(texts.explanation, PocketwispTheme::secondaryInk, TextStyle::body, this);
+    auto* explanation = new ThemedLabel(texts.explanation, PocketwispTheme::secondaryInk, this);
+    explanation->setFont(textFont(TextStyle::body));
+    explanation->setWordWrap(true);
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("passwordField"));
@@ -61,7 +62,7 @@ BackupPasswordSheet::BackupPasswordSheet(BackupRequest request, QWidget* parent)
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("passwordSheetCancelButton"));
-    m_confirm = new settings::ProminentButton(texts.confirm, this);
+    m_confirm = new ProminentButton(texts.confirm, this);
     m_confirm->setObjectName(QStringLiteral("passwordSheetConfirmButton"));
     m_confirm->setEnabled(false);
     // Return in the field does nothing: neither button is the dialog's default.

@@ -2,10 +2,13 @@
 
 #include "ActionRow.h"
 #include "BackupPasswordSheet.h"
-#include "SettingsStyle.h"
 
 #include "model/AppState.h"
 #include "services/hotkey/HotKeyChoice.h"
+#include "views/common/IconLabel.h"
+#include "views/common/SymbolGlyph.h"
+#include "views/common/TextStyles.h"
+#include "views/common/ThemedLabel.h"
 #include "views/theme/PocketwispCard.h"
 #include "views/theme/SymbolIcons.h"
 
@@ -27,9 +30,6 @@ namespace pw {
 
 namespace {
 
-using settings::InkLabel;
-using settings::TextStyle;
-
 constexpr int contentPadding = 20;
 
 QString backupFilter()
@@ -42,9 +42,18 @@ bool isWaylandSession()
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
-InkLabel* captionNote(const QString& text, QWidget* parent)
+// A wrapped text in a theme colour and a text style.
+ThemedLabel* inkedText(const QString& text, ThemeColor ink, TextStyle style, QWidget* parent)
 {
-    return new InkLabel(text, PocketwispTheme::secondaryInk, TextStyle::caption, parent);
+    auto* label = new ThemedLabel(text, ink, parent);
+    label->setFont(textFont(style));
+    label->setWordWrap(true);
+    return label;
+}
+
+ThemedLabel* captionNote(const QString& text, QWidget* parent)
+{
+    return inkedText(text, PocketwispTheme::secondaryInk, TextStyle::caption, parent);
 }
 
 QPushButton* symbolButton(const QString& symbol, const QString& text, const char* objectName, QWidget* parent)
@@ -147,26 +156,23 @@ QWidget* SettingsView::buildPrivacyTab()
     auto* cardLayout = new QVBoxLayout(cardContent);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(10);
-    const QFont titleFont = settings::styledFont(TextStyle::title3, QFont::DemiBold);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
-    titleRow->addWidget(new settings::SymbolGlyph(QStringLiteral("lock.shield.fill"), PocketwispTheme::primary,
-                                                  QFontMetrics(titleFont).height(), cardContent));
-    auto* title = new InkLabel(QStringLiteral("Pocketwisp has no network access"), PocketwispTheme::primary,
-                               TextStyle::title3, cardContent);
-    title->setObjectName(QStringLiteral("privacyTitle"));
-    title->setFont(titleFont);
-    titleRow->addWidget(title, 1);
-    cardLayout->addLayout(titleRow);
+    auto* title = new IconLabel(QStringLiteral("lock.shield.fill"), QStringLiteral("Pocketwisp has no network access"),
+                                cardContent);
+    title->glyph()->setTint(PocketwispTheme::primary);
+    title->label()->setObjectName(QStringLiteral("privacyTitle"));
+    title->label()->setInk(PocketwispTheme::primary);
+    title->label()->setWordWrap(true);
+    title->setTextFont(textFont(TextStyle::title3, QFont::DemiBold));
+    cardLayout->addWidget(title);
     auto* statement = new QLabel(
         QStringLiteral("Pocketwisp cannot connect to the internet. Everything it remembers stays encrypted on this "
                        "computer. It never uploads notes, screenshots, audio, app activity, attachments, or usage "
                        "statistics."),
         cardContent);
-    statement->setFont(settings::styledFont(TextStyle::body));
+    statement->setFont(textFont(TextStyle::body));
     statement->setWordWrap(true);
     cardLayout->addWidget(statement);
-    cardLayout->addWidget(new InkLabel(
+    cardLayout->addWidget(inkedText(
         QStringLiteral("When you deliberately open an attached web link, Pocketwisp hands that link to your chosen "
                        "browser. Any resulting browser activity is controlled by the browser, not Pocketwisp."),
         PocketwispTheme::secondaryInk, TextStyle::callout, cardContent));
