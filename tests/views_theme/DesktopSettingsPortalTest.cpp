@@ -3,6 +3,7 @@
 #include "support/Await.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -71,27 +72,42 @@ protected:
     const QString interface = QStringLiteral("org.gnome.desktop.interface");
     const QString animations = QStringLiteral("enable-animations");
 
-    QString connectionName = QStringLiteral("fake-portal-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QString connectionName = uniqueConnectionName();
     QString serviceName = QStringLiteral("org.pocketwisp.test.Portal%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     std::unique_ptr<FakeSettingsPortal> fake = std::make_unique<FakeSettingsPortal>();
+    QStringList connections;
+
+    static QString uniqueConnectionName()
+    {
+        return QStringLiteral("fake-portal-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    }
 
     void SetUp() override
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "needs the private session bus";
-        QDBusConnection side = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-        ASSERT_TRUE(side.isConnected());
-        ASSERT_TRUE(side.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), fake.get(),
-                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        ASSERT_TRUE(side.registerService(serviceName));
+        serve(connectionName, fake.get());
+        ASSERT_TRUE(QDBusConnection(connectionName).registerService(serviceName));
     }
 
     void TearDown() override
     {
-        QDBusConnection side(connectionName);
-        side.unregisterService(serviceName);
-        side.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QDBusConnection::disconnectFromBus(connectionName);
+        for (const QString& name : std::as_const(connections)) {
+            QDBusConnection side(name);
+            side.unregisterService(serviceName);
+            side.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+            QDBusConnection::disconnectFromBus(name);
+        }
+    }
+
+    // Serves the fake on a connection of its own, as another process would.
+    void serve(const QString& name, FakeSettingsPortal* portal)
+    {
+        QDBusConnection side = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        connections.append(name);
+        ASSERT_TRUE(side.isConnected());
+        ASSERT_TRUE(side.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     }
 
     std::unique_ptr<DesktopSettingsPortal> makePortal()
@@ -132,6 +148,33 @@ TEST_F(DesktopSettingsPortalTest, FollowsChangesOfWatchedSettingsOnly)
     ASSERT_TRUE(test::waitUntil([&] { return portal->value(appearance, scheme)->toUInt() == 1u; }, 10s));
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(portal->value(QStringLiteral("org.example.other"), QStringLiteral("thing")).has_value());
+}
+
+TEST_F(DesktopSettingsPortalTest, FollowsAPortalThatStartsLaterAndThenAgain)
+{
+    QDBusConnection first(connectionName);
+    ASSERT_TRUE(first.unregisterService(serviceName));
+    fake->values[{appearance, scheme}] = QVariant::fromValue(1u);
+    auto portal = makePortal();
+    portal->watch(appearance, scheme);
+    // Our connection's messages stay in order: once this answers, the read above has failed.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName).value());
+
+    ASSERT_TRUE(first.registerService(serviceName));
+    ASSERT_TRUE(test::waitUntil([&] { return portal->value(appearance, scheme) == QVariant::fromValue(1u); }, 10s));
+    fake->change(appearance, scheme, QVariant::fromValue(2u));
+    ASSERT_TRUE(test::waitUntil([&] { return portal->value(appearance, scheme) == QVariant::fromValue(2u); }, 10s));
+
+    // It starts again elsewhere, with other values.
+    FakeSettingsPortal again;
+    again.values[{appearance, scheme}] = QVariant::fromValue(0u);
+    const QString againName = uniqueConnectionName();
+    serve(againName, &again);
+    ASSERT_TRUE(first.unregisterService(serviceName));
+    ASSERT_TRUE(QDBusConnection(againName).registerService(serviceName));
+    ASSERT_TRUE(test::waitUntil([&] { return portal->value(appearance, scheme) == QVariant::fromValue(0u); }, 10s));
+    again.change(appearance, scheme, QVariant::fromValue(1u));
+    EXPECT_TRUE(test::waitUntil([&] { return portal->value(appearance, scheme) == QVariant::fromValue(1u); }, 10s));
 }
 
 TEST_F(DesktopSettingsPortalTest, MissingSettingOrPortalStaysUnknown)

@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QMetaType>
 
 #include <utility>
 
@@ -26,10 +28,21 @@ DesktopSettingsPortal::DesktopSettingsPortal(QDBusConnection bus, QString servic
     , m_bus(std::move(bus))
     , m_service(std::move(service))
 {
-    if (m_bus.isConnected()) {
-        m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    }
+    if (!m_bus.isConnected())
+        return;
+    // QtDBus looks the slot's parameter types up by name, and QDBusVariant only has a name once
+    // it is registered. Unless other D-Bus code happened to register it first, the connection
+    // would fail quietly and no change of the desktop's settings would ever reach us.
+    qRegisterMetaType<QDBusVariant>();
+    if (!m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                       SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+        qWarning("Cannot follow changes of the desktop's settings");
+    // A portal that starts after us, or starts again, may hold values we never read.
+    auto* starts = new QDBusServiceWatcher(m_service, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(starts, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        for (const Key& watched : std::as_const(m_watched))
+            read(watched.first, watched.second, false);
+    });
 }
 
 void DesktopSettingsPortal::watch(const QString& nameSpace, const QString& key)
@@ -57,9 +70,10 @@ void DesktopSettingsPortal::read(const QString& nameSpace, const QString& key, b
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, settingsInterface,
                                                        oldInterface ? QStringLiteral("Read") : QStringLiteral("ReadOne"));
     call << nameSpace << key;
+    const quint64 changesBefore = m_changes.value(Key{nameSpace, key});
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, nameSpace, key, oldInterface](QDBusPendingCallWatcher* finished) {
+            [this, nameSpace, key, oldInterface, changesBefore](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<QDBusVariant> reply = *finished;
                 if (reply.isError()) {
@@ -69,15 +83,18 @@ void DesktopSettingsPortal::read(const QString& nameSpace, const QString& key, b
                     return;
                 }
                 // A change signal that arrived meanwhile is newer than this answer.
-                if (!m_values.contains(Key{nameSpace, key}))
+                if (m_changes.value(Key{nameSpace, key}) == changesBefore)
                     store(nameSpace, key, reply.value().variant());
             });
 }
 
 void DesktopSettingsPortal::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
 {
-    if (m_watched.contains(Key{nameSpace, key}))
-        store(nameSpace, key, value.variant());
+    const Key changed{nameSpace, key};
+    if (!m_watched.contains(changed))
+        return;
+    ++m_changes[changed];
+    store(nameSpace, key, value.variant());
 }
 
 void DesktopSettingsPortal::store(const QString& nameSpace, const QString& key, const QVariant& value)

@@ -14,7 +14,8 @@ namespace pw {
 
 // Reads and follows settings of the desktop portal (org.freedesktop.portal.Settings): the
 // colour scheme and the animation setting. Every read is asynchronous, so a portal that is
-// slow to start never holds up the program; until it answers, a setting is unknown.
+// slow to start never holds up the program; until it answers, a setting is unknown. A portal
+// that appears later, or starts again, is read anew.
 class DesktopSettingsPortal final : public QObject {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ private:
     QString m_service;
     QHash<Key, QVariant> m_values;
     QList<Key> m_watched;
+    // Change signals seen per setting, so an older answer to a read never overwrites a change.
+    QHash<Key, quint64> m_changes;
 };
 
 // A D-Bus value with its variant wrappers taken off (the portal's older Read wraps twice).
