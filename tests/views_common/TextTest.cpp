@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace pw {
@@ -46,9 +48,7 @@ TEST(LineCutting, CutsToItsLinesWithAnEllipsis)
         EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), c.cut) << c.name;
         for (const QString& line : lines)
             EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), c.width + 0.5) << c.name << " " << line.toStdString();
-        if (c.maxLines == 0)
-            continue;
-        // A label with the same limit draws those lines and is as tall as they are.
+        // A label laid out with the same limit draws those lines and is as tall as they are.
         ThemedLabel label(c.text);
         label.setFont(font);
         label.setMaxLines(c.maxLines);
@@ -63,7 +63,7 @@ TEST(LineCutting, CutsToItsLinesWithAnEllipsis)
 TEST(ThemedLabel, WithoutALimitItIsAnOrdinaryPlainTextLabel)
 {
     ThemedLabel label(QStringLiteral("<b>Not bold</b>\nsecond line"));
-    EXPECT_EQ(label.maxLines(), 0);
+    EXPECT_FALSE(label.maxLines().has_value());
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_FALSE(label.hasHeightForWidth());
     label.setWordWrap(true);
@@ -94,12 +94,14 @@ TEST(TextStyles, FollowTheDesktopFontInOneScale)
         font.setPointSizeF(body);
         QApplication::setFont(font);
         EXPECT_DOUBLE_EQ(textFont(TextStyle::body).pointSizeF(), body);
-        for (std::size_t i = 1; i < std::size(scale); ++i) {
-            // Each style no larger than the one before; small ones stay readable.
-            EXPECT_LE(textFont(scale[i]).pointSizeF(), textFont(scale[i - 1]).pointSizeF()) << body << " " << i;
-            EXPECT_GE(textFont(scale[i]).pointSizeF(), 8.0) << body << " " << i;
-        }
         EXPECT_DOUBLE_EQ(textFont(TextStyle::largeTitle).pointSizeF(), body * 2);
+        EXPECT_DOUBLE_EQ(textFont(TextStyle::caption).pointSizeF(), body * 10 / 13);
+        for (std::size_t i = 1; i < std::size(scale); ++i) {
+            // Each style smaller than the one before, unless held at the readable floor.
+            EXPECT_LT(textFont(scale[i]).pointSizeF(), textFont(scale[i - 1]).pointSizeF()) << body << " " << i;
+            const qreal floored = textFont(scale[i], QFont::Normal, readablePointSize).pointSizeF();
+            EXPECT_DOUBLE_EQ(floored, std::max(readablePointSize, textFont(scale[i]).pointSizeF())) << body << " " << i;
+        }
     }
     QApplication::setFont(desktop);
     EXPECT_EQ(textFont(TextStyle::headline).weight(), QFont::Bold);

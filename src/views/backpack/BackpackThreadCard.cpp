@@ -54,11 +54,11 @@ BackpackThreadCard::BackpackThreadCard(AppState& appState, Thread thread, Resume
     auto* top = new QHBoxLayout;
     m_project = new ThemedLabel({}, PocketwispTheme::primary);
     m_project->setObjectName(QStringLiteral("projectLabel"));
-    m_project->setFont(textFont(TextStyle::caption, QFont::Medium));
+    m_project->setFont(textFont(TextStyle::caption, QFont::Medium, readablePointSize));
     m_project->setMaxLines(1);
     m_elapsed = new ThemedLabel({}, PocketwispTheme::secondaryInk);
     m_elapsed->setObjectName(QStringLiteral("elapsedLabel"));
-    m_elapsed->setFont(textFont(TextStyle::caption));
+    m_elapsed->setFont(textFont(TextStyle::caption, QFont::Normal, readablePointSize));
     m_elapsed->setMaxLines(1);
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_project, 0, Qt::AlignVCenter);
@@ -68,12 +68,12 @@ BackpackThreadCard::BackpackThreadCard(AppState& appState, Thread thread, Resume
 
     m_note = new ThemedLabel;
     m_note->setObjectName(QStringLiteral("noteLabel"));
-    m_note->setFont(textFont(TextStyle::body));
+    m_note->setFont(textFont(TextStyle::body, QFont::Normal, readablePointSize));
     m_note->setMaxLines(3);
     rows->addWidget(m_note);
 
     m_nextActionRow = new IconLabel(QStringLiteral("arrow.right.circle.fill"), {});
-    m_nextActionRow->setTextFont(textFont(TextStyle::callout, QFont::Medium));
+    m_nextActionRow->setTextFont(textFont(TextStyle::callout, QFont::Medium, readablePointSize));
     m_nextActionRow->setGlyphAlignment(Qt::AlignTop);
     m_nextActionRow->glyph()->setTint(PocketwispTheme::accent);
     m_nextAction = m_nextActionRow->label();

@@ -106,12 +106,12 @@ QWidget* BackpackView::makeHeader()
     titles->setSpacing(titleSpacing);
     auto* title = new ThemedLabel(QStringLiteral("Your open threads"));
     title->setObjectName(QStringLiteral("backpackTitle"));
-    title->setFont(textFont(TextStyle::title, QFont::DemiBold));
-    title->setWordWrap(true);
+    title->setFont(textFont(TextStyle::title, QFont::DemiBold, readablePointSize));
+    title->setMaxLines(0);
     m_subtitle = new ThemedLabel({}, PocketwispTheme::secondaryInk);
     m_subtitle->setObjectName(QStringLiteral("backpackSubtitle"));
-    m_subtitle->setFont(textFont(TextStyle::subheadline));
-    m_subtitle->setWordWrap(true);
+    m_subtitle->setFont(textFont(TextStyle::subheadline, QFont::Normal, readablePointSize));
+    m_subtitle->setMaxLines(0);
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -131,15 +131,15 @@ QWidget* BackpackView::makeEmptyState()
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new ThemedLabel(QStringLiteral("Backpack empty"));
     title->setObjectName(QStringLiteral("emptyStateTitle"));
-    title->setFont(textFont(TextStyle::title, QFont::Bold));
+    title->setFont(textFont(TextStyle::title, QFont::Bold, readablePointSize));
     title->setAlignment(Qt::AlignHCenter);
-    title->setWordWrap(true);
+    title->setMaxLines(0);
     auto* description = new ThemedLabel(QStringLiteral("Capture a resume point before your next interruption."),
                                         PocketwispTheme::secondaryInk);
     description->setObjectName(QStringLiteral("emptyStateDescription"));
-    description->setFont(textFont(TextStyle::body));
+    description->setFont(textFont(TextStyle::body, QFont::Normal, readablePointSize));
     description->setAlignment(Qt::AlignHCenter);
-    description->setWordWrap(true);
+    description->setMaxLines(0);
     column->addWidget(title);
     column->addWidget(description);
     column->addStretch(1);

@@ -16,15 +16,25 @@ QString css(const QColor& color)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
-// Inside the 2-point border that shows keyboard focus.
-QString paddingFor(ProminentButton::ControlSize size)
+// The box around the label, and how keyboard focus shows on it: a ring in the same outer size.
+struct Box {
+    QString border;
+    QString padding;
+    QString focus;
+};
+
+Box boxFor(ProminentButton::ControlSize size)
 {
     switch (size) {
-    case ProminentButton::ControlSize::small: return QStringLiteral("2px 10px");
-    case ProminentButton::ControlSize::regular: return QStringLiteral("3px 14px");
-    case ProminentButton::ControlSize::large: return QStringLiteral("4px 16px");
+    case ProminentButton::ControlSize::small:
+        // Borderless in a card; the ring takes its width from the padding.
+        return {QStringLiteral("none"), QStringLiteral("4px 12px"), QStringLiteral("border: 2px solid %1; padding: 2px 10px;")};
+    case ProminentButton::ControlSize::regular:
+        return {QStringLiteral("2px solid transparent"), QStringLiteral("3px 14px"), QStringLiteral("border-color: %1;")};
+    case ProminentButton::ControlSize::large:
+        return {QStringLiteral("2px solid transparent"), QStringLiteral("4px 16px"), QStringLiteral("border-color: %1;")};
     }
-    return QStringLiteral("3px 14px");
+    return boxFor(ProminentButton::ControlSize::regular);
 }
 
 } // namespace
@@ -112,14 +122,14 @@ void ProminentButton::applyTint()
     faded.setAlphaF(0.4);
     QColor fadedInk = ink;
     fadedInk.setAlphaF(0.6);
-    const QString sheet = QStringLiteral(
-        "QPushButton { background-color: %1; color: %2; border: 2px solid transparent; border-radius: 6px; padding: %3; }"
-        "QPushButton:hover { background-color: %4; }"
-        "QPushButton:pressed { background-color: %5; }"
-        "QPushButton:focus { border-color: %6; }"
-        "QPushButton:disabled { background-color: %7; color: %8; }")
-        .arg(css(fill), css(ink), paddingFor(m_size), css(fill.lighter(110)), css(fill.darker(115)),
-             css(fill.darker(140)), css(faded), css(fadedInk));
+    const Box box = boxFor(m_size);
+    const QString sheet =
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3; border-radius: 6px; padding: %4; }"
+                       "QPushButton:hover { background-color: %5; }"
+                       "QPushButton:pressed { background-color: %6; }")
+            .arg(css(fill), css(ink), box.border, box.padding, css(fill.lighter(110)), css(fill.darker(115)))
+        + QStringLiteral("QPushButton:focus { %1 }").arg(box.focus.arg(css(fill.darker(140))))
+        + QStringLiteral("QPushButton:disabled { background-color: %1; color: %2; }").arg(css(faded), css(fadedInk));
     // Setting a style sheet sends a palette change itself: only a new sheet is applied.
     if (sheet != styleSheet())
         setStyleSheet(sheet);

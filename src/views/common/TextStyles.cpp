@@ -24,18 +24,16 @@ qreal scaleOf(TextStyle style)
     return 1.0;
 }
 
-// Small styles on a small desktop font would become unreadable.
-constexpr qreal smallestPointSize = 8.0;
 // What a font given in pixels stands for.
 constexpr qreal fallbackBodyPointSize = 10.0;
 
 } // namespace
 
-QFont textFont(TextStyle style, QFont::Weight weight)
+QFont textFont(TextStyle style, QFont::Weight weight, qreal minimumPointSize)
 {
     QFont font = QApplication::font();
     const qreal body = font.pointSizeF() > 0 ? font.pointSizeF() : fallbackBodyPointSize;
-    font.setPointSizeF(std::max(smallestPointSize, body * scaleOf(style)));
+    font.setPointSizeF(std::max(minimumPointSize, body * scaleOf(style)));
     font.setWeight(style == TextStyle::headline && weight == QFont::Normal ? QFont::Bold : weight);
     return font;
 }

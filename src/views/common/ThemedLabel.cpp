@@ -35,18 +35,16 @@ void ThemedLabel::setHighlighted(bool highlighted)
 void ThemedLabel::setMaxLines(int maxLines)
 {
     m_maxLines = std::max(0, maxLines);
-    if (cuts()) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     updateGeometry();
     update();
 }
 
 QStringList ThemedLabel::displayedLines(int width) const
 {
-    return cutToLines(text(), font(), width, m_maxLines);
+    return cutToLines(text(), font(), width, m_maxLines.value_or(0));
 }
 
 int ThemedLabel::verticalChrome() const
@@ -63,7 +61,7 @@ int ThemedLabel::horizontalChrome() const
 
 QSize ThemedLabel::sizeHint() const
 {
-    if (!cuts())
+    if (!laysOutLines())
         return QLabel::sizeHint();
     const int width = std::max(1, naturalTextWidth(text(), font()));
     return {width + horizontalChrome(), heightForWidth(width + horizontalChrome())};
@@ -71,7 +69,7 @@ QSize ThemedLabel::sizeHint() const
 
 QSize ThemedLabel::minimumSizeHint() const
 {
-    if (!cuts())
+    if (!laysOutLines())
         return QLabel::minimumSizeHint();
     // Wrapping and cutting let the text give way to its neighbours; one line stays visible.
     const QFontMetrics metrics(font());
@@ -80,12 +78,12 @@ QSize ThemedLabel::minimumSizeHint() const
 
 bool ThemedLabel::hasHeightForWidth() const
 {
-    return cuts() || QLabel::hasHeightForWidth();
+    return laysOutLines() || QLabel::hasHeightForWidth();
 }
 
 int ThemedLabel::heightForWidth(int width) const
 {
-    if (!cuts())
+    if (!laysOutLines())
         return QLabel::heightForWidth(width);
     const auto count = std::max<qsizetype>(1, displayedLines(width - horizontalChrome()).size());
     return static_cast<int>(count) * QFontMetrics(font()).lineSpacing() + verticalChrome();
@@ -93,7 +91,7 @@ int ThemedLabel::heightForWidth(int width) const
 
 void ThemedLabel::paintEvent(QPaintEvent* event)
 {
-    if (!cuts()) {
+    if (!laysOutLines()) {
         QLabel::paintEvent(event);
         return;
     }
