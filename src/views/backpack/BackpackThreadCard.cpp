@@ -1,5 +1,6 @@
 #include "BackpackThreadCard.h"
 
+#include "PanelText.h"
 #include "ThumbnailButton.h"
 
 #include "model/AppState.h"
@@ -9,7 +10,6 @@
 #include "views/common/RelativeTime.h"
 #include "views/common/ResumeTitle.h"
 #include "views/common/SymbolGlyph.h"
-#include "views/common/TextStyles.h"
 #include "views/common/ThemedLabel.h"
 
 #include <QCoroFuture>
@@ -52,28 +52,20 @@ BackpackThreadCard::BackpackThreadCard(AppState& appState, Thread thread, Resume
     rows->setSpacing(rowSpacing);
 
     auto* top = new QHBoxLayout;
-    m_project = new ThemedLabel({}, PocketwispTheme::primary);
-    m_project->setObjectName(QStringLiteral("projectLabel"));
-    m_project->setFont(textFont(TextStyle::caption, QFont::Medium, readablePointSize));
-    m_project->setMaxLines(1);
-    m_elapsed = new ThemedLabel({}, PocketwispTheme::secondaryInk);
-    m_elapsed->setObjectName(QStringLiteral("elapsedLabel"));
-    m_elapsed->setFont(textFont(TextStyle::caption, QFont::Normal, readablePointSize));
-    m_elapsed->setMaxLines(1);
+    m_project = panelText(QStringLiteral("projectLabel"), {}, panelFont(TextStyle::caption, QFont::Medium),
+                          PocketwispTheme::primary, 1);
+    m_elapsed = panelText(QStringLiteral("elapsedLabel"), {}, panelFont(TextStyle::caption), PocketwispTheme::secondaryInk, 1);
     m_elapsed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_project, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     rows->addLayout(top);
 
-    m_note = new ThemedLabel;
-    m_note->setObjectName(QStringLiteral("noteLabel"));
-    m_note->setFont(textFont(TextStyle::body, QFont::Normal, readablePointSize));
-    m_note->setMaxLines(3);
+    m_note = panelText(QStringLiteral("noteLabel"), {}, panelFont(TextStyle::body), std::nullopt, 3);
     rows->addWidget(m_note);
 
     m_nextActionRow = new IconLabel(QStringLiteral("arrow.right.circle.fill"), {});
-    m_nextActionRow->setTextFont(textFont(TextStyle::callout, QFont::Medium, readablePointSize));
+    m_nextActionRow->setTextFont(panelFont(TextStyle::callout, QFont::Medium));
     m_nextActionRow->setGlyphAlignment(Qt::AlignTop);
     m_nextActionRow->glyph()->setTint(PocketwispTheme::accent);
     m_nextAction = m_nextActionRow->label();

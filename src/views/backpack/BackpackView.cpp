@@ -1,13 +1,13 @@
 #include "BackpackView.h"
 
 #include "BackpackThreadCard.h"
+#include "PanelText.h"
 
 #include "model/AppState.h"
 #include "views/common/AppearanceEvents.h"
 #include "views/common/AppearancePalette.h"
 #include "views/common/ErrorAlert.h"
 #include "views/common/SymbolGlyph.h"
-#include "views/common/TextStyles.h"
 #include "views/common/ThemedLabel.h"
 #include "views/creature/CreatureSprite.h"
 #include "views/theme/PocketwispTheme.h"
@@ -104,14 +104,10 @@ QWidget* BackpackView::makeHeader()
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(titleSpacing);
-    auto* title = new ThemedLabel(QStringLiteral("Your open threads"));
-    title->setObjectName(QStringLiteral("backpackTitle"));
-    title->setFont(textFont(TextStyle::title, QFont::DemiBold, readablePointSize));
-    title->setMaxLines(0);
-    m_subtitle = new ThemedLabel({}, PocketwispTheme::secondaryInk);
-    m_subtitle->setObjectName(QStringLiteral("backpackSubtitle"));
-    m_subtitle->setFont(textFont(TextStyle::subheadline, QFont::Normal, readablePointSize));
-    m_subtitle->setMaxLines(0);
+    auto* title = panelText(QStringLiteral("backpackTitle"), QStringLiteral("Your open threads"),
+                            panelFont(TextStyle::title, QFont::DemiBold), std::nullopt);
+    m_subtitle = panelText(QStringLiteral("backpackSubtitle"), {}, panelFont(TextStyle::subheadline),
+                           PocketwispTheme::secondaryInk);
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -129,17 +125,13 @@ QWidget* BackpackView::makeEmptyState()
     auto* icon = new SymbolGlyph(QStringLiteral("backpack"), PocketwispTheme::secondaryInk, emptyIconSize);
     icon->setObjectName(QStringLiteral("emptyStateIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new ThemedLabel(QStringLiteral("Backpack empty"));
-    title->setObjectName(QStringLiteral("emptyStateTitle"));
-    title->setFont(textFont(TextStyle::title, QFont::Bold, readablePointSize));
+    auto* title = panelText(QStringLiteral("emptyStateTitle"), QStringLiteral("Backpack empty"),
+                            panelFont(TextStyle::title, QFont::Bold), std::nullopt);
     title->setAlignment(Qt::AlignHCenter);
-    title->setMaxLines(0);
-    auto* description = new ThemedLabel(QStringLiteral("Capture a resume point before your next interruption."),
-                                        PocketwispTheme::secondaryInk);
-    description->setObjectName(QStringLiteral("emptyStateDescription"));
-    description->setFont(textFont(TextStyle::body, QFont::Normal, readablePointSize));
+    auto* description = panelText(QStringLiteral("emptyStateDescription"),
+                                  QStringLiteral("Capture a resume point before your next interruption."),
+                                  panelFont(TextStyle::body), PocketwispTheme::secondaryInk);
     description->setAlignment(Qt::AlignHCenter);
-    description->setMaxLines(0);
     column->addWidget(title);
     column->addWidget(description);
     column->addStretch(1);
