@@ -65,5 +65,35 @@ TEST(CapturePanelDictation, ASpokenPhraseJoinsTheTypedNoteAndIsSavedWithIt)
     EXPECT_EQ(store.threads().front().note, merged);
 }
 
+// Without a sound server the panel says so in its error line, stays usable and nothing hangs.
+TEST(CapturePanelDictation, WithoutASoundServerTheErrorLineSaysSoAndTheButtonIsBack)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.filePath(QStringLiteral("no-server"))).toUtf8());
+
+    auto repository = std::make_shared<test::FakeThreadRepository>();
+    AppState store(repository, std::make_shared<test::FakeScreenshots>(), std::make_shared<test::FakeReminders>());
+    CaptureView view(store, CapturedContext{}, makeOfflineDictation(), CaptureCallbacks{[] {}});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* dictate = view.findChild<QAbstractButton*>(QStringLiteral("dictationButton"));
+    auto* errorLine = view.findChild<QWidget*>(QStringLiteral("errorLine"));
+    ASSERT_TRUE(dictate && errorLine);
+
+    dictate->click();
+    const bool reported = test::waitUntil([&] { return errorLine->isVisible(); }, 30s);
+    if (saved.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved);
+
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(errorLine->accessibleName(), QStringLiteral("Error: Microphone permission was not granted."));
+    EXPECT_EQ(dictate->accessibleName(), QStringLiteral("Start on-device dictation"));
+    EXPECT_TRUE(dictate->isEnabled());
+}
+
 } // namespace
 } // namespace pw
