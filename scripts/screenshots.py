@@ -105,6 +105,7 @@ class Shooter:
         desktop.run("xdotool", "windowmove", "--sync", str(front_window), "1600", "120", check=False)
         desktop.activate(front_window)
 
+        desktop.settle_keyboard()
         program = subprocess.Popen([self.options.program], env=self.env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.root, "program.err"), "w"))
         self.processes.append(program)

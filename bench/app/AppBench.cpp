@@ -365,6 +365,9 @@ int main(int argc, char** argv)
         .setValue(QStringLiteral("didCompleteOnboarding"), true);
 
     WindowWatcher watcher;
+    // The first XTEST key switches the server's core keyboard to the XTEST device, which every
+    // client hears as a keyboard mapping change: get that over with before the program runs.
+    watcher.chord({0xffe1 /* Shift_L */});
 
     if (parser.isSet(baselineOption)) {
         Figures bareMap, bareRss, bareAnon;

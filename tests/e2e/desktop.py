@@ -262,6 +262,14 @@ def key(*keys):
     run("xdotool", "key", "--clearmodifiers", *keys)
 
 
+def settle_keyboard():
+    """The first key from xdotool switches the server's core keyboard to the XTEST device,
+    which tells every client that the keyboard mapping changed. Done before the program starts,
+    as a person's keyboard has been in use long before, so the program does not take that
+    notice in the middle of the first shortcut press."""
+    run("xdotool", "key", "shift")
+
+
 def chord(keys):
     """A chord exactly as given, modifiers included (for the global shortcut)."""
     run("xdotool", "key", keys)

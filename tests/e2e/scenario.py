@@ -151,6 +151,7 @@ class Scenario:
         desktop.activate(self.front_window)
 
     def start_program(self):
+        desktop.settle_keyboard()
         self.a11y = desktop.AccessibilityBus(os.path.join(self.root, "logs", "a11y.log"))
         process = subprocess.Popen([self.program], stdout=self.log("program.out"), stderr=self.log("program.err"),
                                    env=self.env(), start_new_session=True)
@@ -212,7 +213,11 @@ class Scenario:
         # The person is working in Front Desk when the interruption comes.
         desktop.activate(self.front_window)
         desktop.chord("super+shift+space")
-        panel = self.app.window("Hold this thread")
+        try:
+            panel = self.app.window("Hold this thread")
+        except Failure:
+            raise Failure("no capture panel after Super+Shift+Space; the program's X windows: "
+                          + self.x_windows()) from None
         self.check_beside_creature(panel)
         self.app.element(panel, exact=FRONT_NAME, what=f"the captured application '{FRONT_NAME}' in the panel")
         note = self.app.element(panel, exact="Where were you? Required")
@@ -323,6 +328,15 @@ class Scenario:
         backpack = self.app.window("Pocketwisp\u2019s backpack")
         desktop.click(self.app.element(backpack, role_name="push button", exact="All Threads"))
         return self.app.window("Threads")
+
+    def x_windows(self):
+        """The program's X windows as the X server has them, for failure reports."""
+        described = []
+        for window in desktop.windows_of(self.pocketwisp.pid):
+            title = desktop.run("xdotool", "getwindowname", str(window), check=False).stdout.strip()
+            x, y, width, height, viewable = desktop.geometry(window)
+            described.append(f"{window:#x} '{title}' {width}x{height}+{x}+{y}{' mapped' if viewable else ''}")
+        return "; ".join(described) + f"; active window {desktop.active_window():#x}"
 
     def library_window_id(self):
         for window in desktop.windows_of(self.pocketwisp.pid):
