@@ -145,6 +145,23 @@ TEST_F(X11HotKeyTest, switchingTheChoiceLeavesExactlyTheNewGrab)
     EXPECT_EQ(otherProgramGrabs("0x74", "all"), QByteArray("refused 10"));
 }
 
+// A keyboard layout that moves the key elsewhere is followed; a mapping notice that changes
+// nothing for the key (another keyboard starting to type sends one) keeps the grab as it is.
+TEST_F(X11HotKeyTest, theKeyIsFollowedToAnotherKeycodeAfterALayoutChange)
+{
+    ASSERT_TRUE(registerCounting(HotKeyChoice::t).ok());
+    xdotool({QStringLiteral("key"), QStringLiteral("shift")});   // a mapping notice, nothing moved
+    press(QStringLiteral("super+shift+t"));
+    EXPECT_EQ(pressesAfterWaitingFor(1), 1);
+
+    ASSERT_TRUE(server->run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 28 = NoSymbol"),
+                                                         QStringLiteral("-e"), QStringLiteral("keycode 200 = t T")}));
+    test::spinFor(300ms);   // the notice reaches the grabber through the event loop
+    press(QStringLiteral("super+shift+t"));
+    EXPECT_EQ(pressesAfterWaitingFor(2), 2);
+    EXPECT_EQ(otherProgramGrabs("0x74", "all"), QByteArray("refused 10"));
+}
+
 TEST_F(X11HotKeyTest, unregisteringAndDestroyingFreeTheCombination)
 {
     ASSERT_TRUE(registerCounting(HotKeyChoice::returnKey).ok());

@@ -222,8 +222,12 @@ bool X11HotKeyGrabber::handle(const xcb_generic_event_t* event)
     case XCB_MAPPING_NOTIFY: {
         auto* mapping = const_cast<xcb_mapping_notify_event_t*>(reinterpret_cast<const xcb_mapping_notify_event_t*>(event));
         xcb_refresh_keyboard_mapping(m_keySymbols.get(), mapping);
-        // The key may sit on another keycode now: take the same choice again.
-        if (m_held && mapping->request != XCB_MAPPING_POINTER) {
+        // The key may sit on another keycode now: take the same choice again. The server also
+        // sends this whenever another keyboard starts typing, with nothing changed; releasing
+        // the grab then would lose a press that lands in the gap.
+        if (m_held && mapping->request != XCB_MAPPING_POINTER
+            && (keycodesFor(m_keySymbols.get(), keysym(m_held->choice)) != m_held->keycodes
+                || lockVariants() != m_held->lockVariants)) {
             const HotKeyChoice choice = m_held->choice;
             const std::function<void()> onPressed = m_onPressed;
             ungrabKeys(*std::exchange(m_held, std::nullopt));
