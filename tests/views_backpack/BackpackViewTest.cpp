@@ -188,6 +188,42 @@ TEST_F(BackpackViewTest, LongResumeLabelIsCutInsteadOfWideningThePanel)
     EXPECT_LE(resume->geometry().right(), complete->geometry().left());
 }
 
+TEST_F(BackpackViewTest, ProjectTakesTheRoomItNeedsAndIsCutOnlyWhenTheRowIsTooNarrow)
+{
+    struct Case {
+        const char* why;
+        QString project;
+        bool cut;
+        Thread thread;
+    };
+    Case cases[] = {
+        {"a short project beside the time", QStringLiteral("Quarterly report"), false, makeThread(2000)},
+        {"a project wider than the row", QStringLiteral("Quarterly report for the finance committee, with every "
+                                                        "regional figure checked twice"), true, makeThread(1000)},
+    };
+    QList<Thread> threads;
+    for (Case& c : cases) {
+        c.thread.project = c.project;
+        threads.append(c.thread);
+    }
+    load(threads);
+    openView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto* card = cardFor(c.thread.id);
+        ASSERT_NE(card, nullptr);
+        auto* project = card->findChild<ThemedLabel*>(QStringLiteral("projectLabel"));
+        auto* elapsed = card->findChild<ThemedLabel*>(QStringLiteral("elapsedLabel"));
+        const QStringList lines = project->displayedLines(project->contentsRect().width());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.front() != c.project, c.cut) << lines.front().toStdString();
+        EXPECT_EQ(lines.front().endsWith(QStringLiteral("\u2026")), c.cut);
+        // The time stays whole at the far end, clear of the project.
+        EXPECT_EQ(elapsed->width(), elapsed->sizeHint().width());
+        EXPECT_LT(project->geometry().right(), elapsed->geometry().left());
+    }
+}
+
 TEST_F(BackpackViewTest, ElapsedTimeKeepsCountingWhileShown)
 {
     Thread thread = makeThread(1000);

@@ -11,6 +11,8 @@ namespace pw {
 namespace {
 
 const QString ellipsis = QStringLiteral("…");
+// Wide enough that only the text's own line breaks end a line.
+constexpr qreal unboundedWidth = 1.0e6;
 
 // Line breaks in the text become the separators QTextLayout breaks lines at.
 QString layoutText(const QString& text)
@@ -71,10 +73,20 @@ QStringList cutToLines(const QString& text, const QFont& font, int width, int ma
 
 int naturalTextWidth(const QString& text, const QFont& font)
 {
-    const QFontMetricsF metrics(font);
+    // Measured by the layout that later breaks the lines: the font metrics' advance can fall
+    // short of it by a pixel (a glyph's overhang), and a label given that width would wrap
+    // its last word away.
+    QTextLayout layout(layoutText(text), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     qreal widest = 0;
-    for (const QString& line : layoutText(text).split(QChar::LineSeparator))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(unboundedWidth);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
     return static_cast<int>(std::ceil(widest));
 }
 
