@@ -89,16 +89,30 @@ TEST_F(SettingsLayout, privacyActionsStayWhollyVisibleDownToTheMinimumWidth)
     child<QTabWidget>("settingsTabs")->setCurrentIndex(1);
     auto* scroll = child<QScrollArea>("privacyScrollArea");
     ASSERT_NE(scroll, nullptr);
-    for (const int width : {720, 640}) {
-        view->resize(width, 480);
-        ASSERT_TRUE(waitUntil([&] { return view->width() == width; }));
+    struct Case {
+        int width;
+        bool oneRow;   // at the window's usual width they share one row; narrower they may wrap
+    };
+    for (const Case c : {Case{720, true}, Case{640, false}}) {
+        view->resize(c.width, 480);
+        ASSERT_TRUE(waitUntil([&] { return view->width() == c.width; }));
         spinFor(std::chrono::milliseconds(50));
         const QRect visible = scroll->viewport()->rect();
         for (const char* name : {"revealDataButton", "exportButton", "importButton", "eraseButton"}) {
             QPushButton* action = button(name);
             const QRect shown(action->mapTo(scroll->viewport(), QPoint(0, 0)), action->size());
-            EXPECT_TRUE(visible.contains(shown)) << name << " at width " << width;
+            EXPECT_TRUE(visible.contains(shown)) << name << " at width " << c.width;
             EXPECT_GE(action->width(), action->sizeHint().width()) << name;
+            if (c.oneRow) {
+                EXPECT_EQ(action->y(), button("revealDataButton")->y()) << name << " at width " << c.width;
+            }
+        }
+        if (c.oneRow) {
+            // Reveal, Export, Import in order, then Erase held at the far end.
+            EXPECT_LT(button("revealDataButton")->geometry().right(), button("exportButton")->x());
+            EXPECT_LT(button("exportButton")->geometry().right(), button("importButton")->x());
+            EXPECT_LT(button("importButton")->geometry().right(), button("eraseButton")->x());
+            EXPECT_EQ(button("eraseButton")->geometry().right(), child<QWidget>("privacyActions")->width() - 1);
         }
     }
 }

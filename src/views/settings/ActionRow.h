@@ -13,7 +13,9 @@ class ActionRow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int spacing = 8;
+    // As tight as a layout's own row of buttons, so the settings' four fit one row at the
+    // window's usual width.
+    static constexpr int spacing = 6;
 
     explicit ActionRow(QWidget* parent = nullptr);
 

@@ -31,6 +31,9 @@ namespace pw {
 namespace {
 
 constexpr int contentPadding = 20;
+// Sized to the buttons' text rather than the style's larger default, so the four data actions
+// fit one row at the window's usual width.
+constexpr QSize actionIconSize{14, 14};
 
 QString backupFilter()
 {
@@ -59,6 +62,7 @@ ThemedLabel* captionNote(const QString& text, QWidget* parent)
 QPushButton* symbolButton(const QString& symbol, const QString& text, const char* objectName, QWidget* parent)
 {
     auto* button = new QPushButton(symbolIcon(symbol), text, parent);
+    button->setIconSize(actionIconSize);
     button->setObjectName(QLatin1String(objectName));
     button->setAccessibleName(text);
     return button;
