@@ -1,5 +1,9 @@
 #include "CaptureViewFixture.h"
 
+#include "views/theme/Appearance.h"
+#include "views/theme/PocketwispTheme.h"
+
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -26,6 +30,25 @@ TEST_F(CaptureViewTest, OpensWithTheNoteFocusedAndTheApplicationNamed)
               QStringLiteral("This thread is encrypted locally and never transmitted"));
     EXPECT_FALSE(shownError());
     EXPECT_FALSE(widget(QStringLiteral("chipScroller"))->isVisibleTo(view.get()));
+}
+
+TEST_F(CaptureViewTest, EveryTextFieldIsFramedInTheThemesBorderColour)
+{
+    open();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        AppearanceSource::instance().setOverride(appearance);
+        const QColor border = PocketwispTheme::border.resolved(appearance);
+        for (QWidget* field : std::initializer_list<QWidget*>{note(), nextAction(), project()}) {
+            // Unfocused: a focused field takes the primary colour instead.
+            field->clearFocus();
+            const QImage face = field->grab().toImage();
+            const QColor edge = face.pixelColor(0, face.height() / 2);
+            EXPECT_EQ(edge.rgb(), border.rgb()) << field->objectName().toStdString() << " in "
+                                                << (appearance == Appearance::dark ? "dark" : "light") << ": "
+                                                << edge.name().toStdString();
+        }
+    }
+    AppearanceSource::instance().setOverride(std::nullopt);
 }
 
 TEST_F(CaptureViewTest, ContextWithoutApplicationNameShowsUnknownApp)
@@ -187,6 +210,20 @@ TEST_F(CaptureViewTest, CustomReminderPickerOnlyForCustomAndNeverInThePast)
     EXPECT_LE(std::abs(custom->minimumDateTime().secsTo(QDateTime::currentDateTime())), 5);
     custom->setDateTime(QDateTime::currentDateTime().addDays(-1));
     EXPECT_GE(custom->dateTime(), custom->minimumDateTime());
+}
+
+TEST_F(CaptureViewTest, ReminderPickerIsLabelledForAssistiveTechnology)
+{
+    open();
+    auto* picker = widget<QComboBox>(QStringLiteral("reminderPicker"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(accessible, nullptr);
+    // On Linux a combo box's own name is its current choice; what it is for reaches screen
+    // readers through the label it is labelled by.
+    QStringList labels;
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+        labels.append(label->text(QAccessible::Name));
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Bring it back")});
 }
 
 TEST_F(CaptureViewTest, SavedReminderFollowsTheChoice)

@@ -317,6 +317,9 @@ QWidget* CaptureView::buildReminderRow()
     m_reminderPicker = new QComboBox(row);
     m_reminderPicker->setObjectName(QStringLiteral("reminderPicker"));
     m_reminderPicker->setAccessibleName(QStringLiteral("Bring it back"));
+    // Qt names a combo box on Linux by its current choice, whatever its accessible name: what
+    // the picker is for reaches screen readers as the label it is labelled by.
+    label->setBuddy(m_reminderPicker);
     for (const ReminderChoice choice : allReminderChoices)
         m_reminderPicker->addItem(title(choice), rawValue(choice));
     m_reminderPicker->setCurrentIndex(0);
@@ -691,9 +694,18 @@ void CaptureView::applyTheme()
     const QColor primary = PocketwispTheme::primary.resolved();
     const QColor border = PocketwispTheme::border.resolved();
 
-    m_note->setStyleSheet(QStringLiteral("QPlainTextEdit#noteEditor { border: 1px solid %1; border-radius: 8px; padding: 3px;"
-                                         " background: %2; }")
-                              .arg(border.name(), palette.color(QPalette::Base).name()));
+    // Every text field has the same rounded border in the theme's border colour, primary while
+    // it has the focus: the style's own frame is drawn from the window colour and all but
+    // vanishes on the dark surface.
+    const auto fieldLook = [&](const QString& selector, int radius, const QString& padding) {
+        return QStringLiteral("%1 { border: 1px solid %2; border-radius: %3px; padding: %4; background: %5; }"
+                              " %1:focus { border-color: %6; }")
+            .arg(selector, border.name(), QString::number(radius), padding, palette.color(QPalette::Base).name(),
+                 primary.name());
+    };
+    m_note->setStyleSheet(fieldLook(QStringLiteral("QPlainTextEdit#noteEditor"), 8, QStringLiteral("3px")));
+    for (QLineEdit* field : {m_nextAction, m_project})
+        field->setStyleSheet(fieldLook(QStringLiteral("QLineEdit#") + field->objectName(), 6, QStringLiteral("3px 5px")));
 
     QColor capsuleFill = primary;
     capsuleFill.setAlphaF(0.14);
