@@ -85,6 +85,12 @@ void AppDelegate::applicationDidFinishLaunching()
     m_inactivityTimer.start();
 
     registerHotKey(true);
+    // A layout change can leave the key at a place another program holds: say so rather than
+    // leave a shortcut that silently does nothing.
+    m_hotKey->setLostHandler([self = QPointer<AppDelegate>(this)](const Error& error) {
+        if (self)
+            self->appState().setErrorMessage(error.errorDescription());
+    });
     m_hotKeyObserver = connect(&HotKeyNotifier::instance(), &HotKeyNotifier::pocketwispHotKeyChanged, this,
                                [this] { registerHotKey(false); });
 

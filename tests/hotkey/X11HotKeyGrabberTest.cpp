@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,21 @@ TEST_F(X11HotKeyTest, theKeyIsFollowedToAnotherKeycodeAfterALayoutChange)
     press(QStringLiteral("super+shift+t"));
     EXPECT_EQ(pressesAfterWaitingFor(2), 2);
     EXPECT_EQ(otherProgramGrabs("0x74", "all"), QByteArray("refused 10"));
+}
+
+TEST_F(X11HotKeyTest, aKeyMovedOntoACombinationAnotherProgramHoldsIsReportedLost)
+{
+    ASSERT_TRUE(server->run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 200 = F20")}));
+    ASSERT_EQ(otherProgramGrabs("0xffd1", "all"), QByteArray("grabbed"));   // Super+Shift at keycode 200
+    ASSERT_TRUE(registerCounting(HotKeyChoice::t).ok());
+    std::optional<Error> lost;
+    hotKey->setLostHandler([&lost](const Error& error) { lost = error; });
+
+    ASSERT_TRUE(server->run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 28 = NoSymbol"),
+                                                         QStringLiteral("-e"), QStringLiteral("keycode 200 = t T")}));
+    ASSERT_TRUE(test::waitUntil([&lost] { return lost.has_value(); }));
+    EXPECT_EQ(lost->errorDescription(), QStringLiteral("Could not register shortcut (10)."));
+    EXPECT_FALSE(hotKey->isRegistered());
 }
 
 TEST_F(X11HotKeyTest, unregisteringAndDestroyingFreeTheCombination)

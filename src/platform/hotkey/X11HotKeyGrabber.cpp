@@ -231,10 +231,18 @@ bool X11HotKeyGrabber::handle(const xcb_generic_event_t* event)
             const HotKeyChoice choice = m_held->choice;
             const std::function<void()> onPressed = m_onPressed;
             ungrabKeys(*std::exchange(m_held, std::nullopt));
-            if (grabKeys(choice).ok())
+            VoidResult regrabbed = grabKeys(choice);
+            if (regrabbed.ok()) {
                 m_onPressed = onPressed;
-            else
+            } else {
                 m_onPressed = nullptr;
+                // The handler may destroy this grabber.
+                const std::weak_ptr<bool> alive = m_alive;
+                if (const auto onLost = m_onLost)
+                    onLost(regrabbed.error());
+                if (alive.expired())
+                    return false;
+            }
         }
         return true;
     }

@@ -28,6 +28,7 @@ public:
 
     VoidResult grab(HotKeyChoice choice, std::function<void()> onPressed) override;
     void release() override;
+    void setLostHandler(std::function<void(Error)> onLost) override { m_onLost = std::move(onLost); }
 
 private:
     struct KeySymbolsDeleter {
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::optional<Held> m_held;
     std::function<void()> m_onPressed;
+    std::function<void(Error)> m_onLost;
     bool m_keyDown = false;
     xcb_timestamp_t m_lastRelease = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

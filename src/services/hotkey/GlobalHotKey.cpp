@@ -2,7 +2,15 @@
 
 namespace pw {
 
-GlobalHotKey::GlobalHotKey(std::unique_ptr<HotKeyGrabbing> grabber) : m_grabber(std::move(grabber)) {}
+GlobalHotKey::GlobalHotKey(std::unique_ptr<HotKeyGrabbing> grabber) : m_grabber(std::move(grabber))
+{
+    m_grabber->setLostHandler([this](Error error) {
+        m_registered = false;
+        m_action = nullptr;
+        if (const auto lost = m_lost)
+            lost(error);
+    });
+}
 
 // The grabber goes with this object; its grab is released with it so that no key press
 // can reach an action whose owner is gone.

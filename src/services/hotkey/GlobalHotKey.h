@@ -23,12 +23,15 @@ public:
     void unregister();
 
     [[nodiscard]] bool isRegistered() const { return m_registered; }
+    // Runs when the registered shortcut stops working by itself; it is unregistered by then.
+    void setLostHandler(std::function<void(const Error&)> handler) { m_lost = std::move(handler); }
 
 private:
     void pressed() const;
 
     std::unique_ptr<HotKeyGrabbing> m_grabber;
     std::function<void()> m_action;
+    std::function<void(const Error&)> m_lost;
     bool m_registered = false;
 };
 

@@ -18,6 +18,9 @@ public:
     virtual VoidResult grab(HotKeyChoice choice, std::function<void()> onPressed) = 0;
     // Gives the combination back. Harmless when nothing is held.
     virtual void release() = 0;
+    // Told when a held combination is lost later on, e.g. when the keyboard layout moves the
+    // key and another program already holds it at its new place. Nothing is held afterwards.
+    virtual void setLostHandler(std::function<void(Error)> onLost) { static_cast<void>(onLost); }
 };
 
 } // namespace pw
