@@ -3,6 +3,7 @@
 #include "model/Fakes.h"
 #include "resume/ResumeFakes.h"
 #include "support/Await.h"
+#include "support/PngBytes.h"
 
 #include "model/AppState.h"
 #include "services/resume/AttachmentService.h"
@@ -11,7 +12,6 @@
 #include "views/backpack/BackpackView.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
@@ -82,16 +82,7 @@ protected:
         return t;
     }
 
-    static QByteArray pngBytes(QSize size = {40, 30})
-    {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray pngBytes(QSize size = {40, 30}) { return test::pngBytes(size); }
 
     [[nodiscard]] QList<QUuid> shownIds() const
     {

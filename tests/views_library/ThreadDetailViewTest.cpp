@@ -2,9 +2,9 @@
 
 #include "services/resume/AttachmentError.h"
 #include "services/resume/ResumeError.h"
+#include "support/PngBytes.h"
 #include "views/common/IconLabel.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QTest>
 
@@ -23,16 +23,7 @@ protected:
         ASSERT_EQ(detail()->thread().id, thread.id);
     }
     [[nodiscard]] QPushButton* button(const QString& name) const { return inDetail<QPushButton>(name); }
-    [[nodiscard]] static QByteArray png(QSize size)
-    {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    [[nodiscard]] static QByteArray png(QSize size) { return test::pngBytes(size); }
     [[nodiscard]] static LinkAttachment link(const QString& url)
     {
         return LinkAttachment{QUuid::createUuid(), std::nullopt, QUrl(url)};

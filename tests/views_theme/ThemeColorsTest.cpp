@@ -109,34 +109,41 @@ TEST(AppearanceSource, SignalsOnlyWhenTheResolvedAppearanceChanges)
     source.setOverride(std::nullopt);
 }
 
-TEST(AppearanceSource, FollowsAPaletteSwitchWithoutAnOverride)
-{
-    auto& source = AppearanceSource::instance();
-    source.setOverride(std::nullopt);
-    const QPalette original = QApplication::palette();
-    QPalette light = original;
-    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
-    QApplication::setPalette(light);
-    ASSERT_EQ(source.current(), Appearance::light) << "a colour scheme from a desktop portal is in the way";
+// Starts from the application palette with a light window colour and no override; puts the
+// palette back afterwards.
+class AppearancePalettes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.setOverride(std::nullopt);
+        QPalette light = original;
+        light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+        QApplication::setPalette(light);
+        ASSERT_EQ(source.current(), Appearance::light) << "a colour scheme from a desktop portal is in the way";
+    }
+    void TearDown() override
+    {
+        source.setPaletteFollowsAppearance(false);
+        source.setOverride(std::nullopt);
+        QApplication::setPalette(original);
+    }
 
+    AppearanceSource& source = AppearanceSource::instance();
+    const QPalette original = QApplication::palette();
+};
+
+TEST_F(AppearancePalettes, FollowsAPaletteSwitchWithoutAnOverride)
+{
     QSignalSpy changes(&source, &AppearanceSource::appearanceChanged);
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(0x2A, 0x2A, 0x2A));
     QApplication::setPalette(dark);
     EXPECT_EQ(source.current(), Appearance::dark);
     EXPECT_EQ(changes.count(), 1);
-    QApplication::setPalette(original);
 }
 
-TEST(AppearanceSource, PaletteFollowsADesktopSwitchToDarkAndBack)
+TEST_F(AppearancePalettes, PaletteFollowsADesktopSwitchToDarkAndBack)
 {
-    auto& source = AppearanceSource::instance();
-    source.setOverride(std::nullopt);
-    const QPalette original = QApplication::palette();
-    QPalette light = original;
-    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
-    QApplication::setPalette(light);
-    ASSERT_EQ(source.current(), Appearance::light) << "a colour scheme from a desktop portal is in the way";
     source.setPaletteFollowsAppearance(true);
 
     // Standard widgets would otherwise keep dark text on the dark surface.
@@ -147,10 +154,6 @@ TEST(AppearanceSource, PaletteFollowsADesktopSwitchToDarkAndBack)
 
     source.setOverride(Appearance::light);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEF, 0xEF, 0xEF));
-
-    source.setPaletteFollowsAppearance(false);
-    source.setOverride(std::nullopt);
-    QApplication::setPalette(original);
 }
 
 TEST(AppearanceSource, ReduceMotionOverrideSignalsAndWins)
