@@ -23,6 +23,7 @@ enum class ErrorDomain {
     Attachment,
     Reminder,
     Context,
+    Speech,
     Platform,
 };
 

@@ -4,19 +4,19 @@ namespace pw {
 
 Error SpeechError::microphoneUnavailable()
 {
-    return {ErrorDomain::Platform, static_cast<int>(Code::microphoneUnavailable),
+    return {ErrorDomain::Speech, static_cast<int>(Code::microphoneUnavailable),
             QStringLiteral("The selected microphone is unavailable. Choose another input device in your sound "
                            "settings and try again.")};
 }
 
 Error SpeechError::audioEngine(QString message)
 {
-    return {ErrorDomain::Platform, static_cast<int>(Code::audioEngine), std::move(message)};
+    return {ErrorDomain::Speech, static_cast<int>(Code::audioEngine), std::move(message)};
 }
 
 Error SpeechError::recognizer(QString message)
 {
-    return {ErrorDomain::Platform, static_cast<int>(Code::recognizer), std::move(message)};
+    return {ErrorDomain::Speech, static_cast<int>(Code::recognizer), std::move(message)};
 }
 
 namespace DictationMessage {

@@ -4,13 +4,12 @@
 
 namespace pw {
 
-// Failures of on-device dictation that come as error values. Results has no family of its own
-// for dictation, so these use the platform family with codes of their own (20 and up).
+// Failures of on-device dictation that come as error values.
 struct SpeechError {
     enum class Code {
-        microphoneUnavailable = 20,
-        audioEngine = 21,
-        recognizer = 22,
+        microphoneUnavailable = 1,
+        audioEngine = 2,
+        recognizer = 3,
     };
 
     // The input device reports no usable format (no sample rate or no channels).
@@ -20,7 +19,7 @@ struct SpeechError {
     // The recogniser failed; the message is the recogniser's own.
     static Error recognizer(QString message);
 
-    static bool is(const Error& error, Code code) { return error.is(ErrorDomain::Platform, static_cast<int>(code)); }
+    static bool is(const Error& error, Code code) { return error.is(ErrorDomain::Speech, static_cast<int>(code)); }
 };
 
 // The texts the service reports when a session cannot start before any audio is involved.
