@@ -31,14 +31,9 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
+import pocketwisp  # noqa: E402
 from desktop import Failure, wait_until  # noqa: E402
 
-MOODS = (
-    "Pocketwisp is ready", "Pocketwisp is listening", "Pocketwisp saved a thread",
-    "Pocketwisp is carrying unfinished threads", "Pocketwisp\u2019s backpack is full",
-    "Pocketwisp is returning a thread", "Pocketwisp is in quiet mode", "Pocketwisp is sleeping",
-    "Pocketwisp is celebrating a completed thread", "Pocketwisp needs attention",
-)
 BADGE = re.compile(r"^(\d+) active threads$")
 FRONT_NAME = "Front Desk"
 FRONT_ID = "org.example.FrontDesk"
@@ -97,18 +92,7 @@ class Scenario:
         return open(os.path.join(self.root, "logs", name), "w")
 
     def env(self):
-        env = dict(os.environ)
-        env.update({
-            "XDG_DATA_HOME": self.data_home,
-            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
-            "XDG_STATE_HOME": os.path.join(self.root, "state"),
-            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            # A fixed date format for the reminder's date field (day month year h:m:s).
-            "LC_ALL": "C.UTF-8",
-        })
-        env.pop("POCKETWISP_APPEARANCE", None)
-        return env
+        return pocketwisp.environment(self.root)
 
     def records(self):
         return sorted(glob.glob(os.path.join(self.data_home, "*", "Threads", "*.thread")))
@@ -116,14 +100,7 @@ class Scenario:
     # --- set-up ----------------------------------------------------------------------------
 
     def install(self):
-        result = subprocess.run([self.options.cmake, "--install", self.options.build_dir, "--prefix", self.prefix],
-                                capture_output=True, text=True, timeout=180)
-        if result.returncode != 0:
-            raise Failure(f"cmake --install failed:\n{result.stdout}\n{result.stderr}")
-        self.program = os.path.join(self.prefix, "bin", "pocketwisp")
-        if not os.access(self.program, os.X_OK):
-            raise Failure(f"the install put no program at {self.program}")
-        entries = glob.glob(os.path.join(self.prefix, "share", "applications", "*.desktop"))
+        self.program, entries = pocketwisp.install(self.options.cmake, self.options.build_dir, self.prefix)
         print(f"   installed {self.program}; desktop entries: {[os.path.basename(e) for e in entries]}")
         self.installed_entry = bool(entries)
 
@@ -162,12 +139,11 @@ class Scenario:
     # --- the creature ----------------------------------------------------------------------
 
     def creature_window(self, timeout=20):
-        return wait_until("the creature", lambda: next(
-            (w for w in self.app.windows() if self.creature_button(w)), None), timeout=timeout)
+        return pocketwisp.creature_window(self.app, timeout)
 
     @staticmethod
     def creature_button(window):
-        return next((node for node in desktop.walk(window) if desktop.name(node) in MOODS), None)
+        return pocketwisp.creature_button(window)
 
     def badge_count(self):
         for window in self.app.windows():
@@ -195,19 +171,7 @@ class Scenario:
             raise Failure("a new store shows an active-thread badge")
 
     def onboarding(self):
-        started = time.monotonic()
-        window = self.app.window("Welcome to Pocketwisp", timeout=40)
-        print(f"   the welcome appeared after {time.monotonic() - started:.1f} s")
-        for label in ("Continue", "Continue", "Start Holding Threads"):
-            started = time.monotonic()
-            button = self.app.element(window, role_name="push button", exact=label)
-            found = time.monotonic()
-            desktop.click(button)
-            print(f"   '{label}': found in {found - started:.1f} s, clicked in {time.monotonic() - found:.1f} s")
-            if label == "Continue":
-                # The next page's button is a new label on the same place: wait for the page.
-                time.sleep(0.3)
-        self.app.wait_gone("Welcome to Pocketwisp")
+        pocketwisp.finish_welcome(self.app)
 
     def capture(self):
         # The person is working in Front Desk when the interruption comes.
