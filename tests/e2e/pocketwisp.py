@@ -4,8 +4,10 @@ through accessibility."""
 
 import glob
 import os
+import shutil
 import subprocess
 import time
+import traceback
 
 import desktop
 from desktop import Failure, wait_until
@@ -89,3 +91,40 @@ def _welcome_page(window):
     """The welcome's page indicator ("Page 1 of 3"), if it shows one."""
     indicator = desktop.find(window, starts="Page ")
     return desktop.name(indicator) if indicator else None
+
+
+def session_is_private():
+    """Whether the private desktop of scripts/test.sh is there; says what is missing if not."""
+    for needed in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+        if not os.environ.get(needed):
+            print(f"{needed} is not set: run inside the private session (scripts/test.sh)")
+            return False
+    return True
+
+
+def run_checked(test, keep=False):
+    """Runs test.run() and always test.stop(); on a failure prints what the program shows and
+    the test's logs. Removes test.root unless kept. Returns the exit status."""
+    status = 0
+    try:
+        test.run()
+    except Failure as failure:
+        status = 1
+        print(f"FAILED: {failure}")
+        if test.app:
+            try:
+                print("What the program shows:\n" + test.app.dump())
+            except Exception:  # noqa: BLE001 - the dump is a courtesy
+                pass
+        test.report_logs()
+    except Exception:  # noqa: BLE001
+        status = 1
+        traceback.print_exc()
+        test.report_logs()
+    finally:
+        test.stop()
+        if keep:
+            print(f"kept {test.root}")
+        else:
+            shutil.rmtree(test.root, ignore_errors=True)
+    return status

@@ -22,12 +22,10 @@ import json
 import os
 import re
 import secrets
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
@@ -440,34 +438,11 @@ def main():
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     options = parser.parse_args()
-    for needed in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-        if not os.environ.get(needed):
-            print(f"{needed} is not set: run inside the private session (scripts/test.sh)")
-            return 1
+    if not pocketwisp.session_is_private():
+        return 1
 
     scenario = Scenario(options)
-    status = 0
-    try:
-        scenario.run()
-    except Failure as failure:
-        status = 1
-        print(f"FAILED: {failure}")
-        if scenario.app:
-            try:
-                print("What the program shows:\n" + scenario.app.dump())
-            except Exception:  # noqa: BLE001 - the dump is a courtesy
-                pass
-        scenario.report_logs()
-    except Exception:  # noqa: BLE001
-        status = 1
-        traceback.print_exc()
-        scenario.report_logs()
-    finally:
-        scenario.stop()
-        if options.keep:
-            print(f"kept {scenario.root}")
-        else:
-            shutil.rmtree(scenario.root, ignore_errors=True)
+    status = pocketwisp.run_checked(scenario, options.keep)
     if scenario.skipped:
         print("Skipped steps:")
         for title, reason in scenario.skipped:

@@ -18,12 +18,10 @@ tray); the program's data, settings and state folders are temporary.
 import argparse
 import os
 import select
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
@@ -286,34 +284,11 @@ def main():
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     options = parser.parse_args()
-    for needed in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-        if not os.environ.get(needed):
-            print(f"{needed} is not set: run inside the private session (scripts/test.sh)")
-            return 1
+    if not pocketwisp.session_is_private():
+        return 1
 
     test = StartAndQuit(options)
-    status = 0
-    try:
-        test.run()
-    except Failure as failure:
-        status = 1
-        print(f"FAILED: {failure}")
-        if test.app:
-            try:
-                print("What the program shows:\n" + test.app.dump())
-            except Exception:  # noqa: BLE001 - the dump is a courtesy
-                pass
-        test.report_logs()
-    except Exception:  # noqa: BLE001
-        status = 1
-        traceback.print_exc()
-        test.report_logs()
-    finally:
-        test.stop()
-        if options.keep:
-            print(f"kept {test.root}")
-        else:
-            shutil.rmtree(test.root, ignore_errors=True)
+    status = pocketwisp.run_checked(test, options.keep)
     print("PASSED" if status == 0 else "FAILED")
     return status
 
