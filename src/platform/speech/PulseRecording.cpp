@@ -37,9 +37,9 @@ Result<std::unique_ptr<PulseRecording>> PulseRecording::start(AudioFormat format
         new PulseRecording(std::move(connection.value()), format, framesPerChunk, std::move(deliver)));
     Connection& pulse = *recording->m_connection;
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format.sampleRate),
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format.sampleRate),
                               static_cast<std::uint8_t>(format.channelCount)};
-    recording->m_stream.reset(pa_stream_new(pulse.context(), "Dictation", &spec, nullptr));
+    recording->m_stream.reset(pa_stream_new(pulse.context(), "Dictation", &sampleFormat, nullptr));
     if (!recording->m_stream)
         return SpeechError::audioEngine(notOpened(pulse.errorText()));
     pa_stream* stream = recording->m_stream.get();
