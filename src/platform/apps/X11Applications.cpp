@@ -24,13 +24,8 @@ X11Applications::X11Applications(DesktopEntries& entries, QByteArray displayName
 
 Result<x11::Connection*> X11Applications::connection()
 {
-    if (!m_connection || m_connection->hasError()) {
-        m_connection.reset();
-        auto opened = x11::Connection::open(m_displayName);
-        if (!opened.ok())
-            return opened.error();
-        m_connection = std::move(opened.value());
-    }
+    if (VoidResult open = x11::Connection::reopenIfLost(m_connection, m_displayName); !open)
+        return open.error();
     // This connection selects no events; what arrives are errors of requests without
     // replies (a window that vanished meanwhile). Nobody needs them.
     while (x11::XcbPtr<xcb_generic_event_t>{xcb_poll_for_event(m_connection->get())}) {

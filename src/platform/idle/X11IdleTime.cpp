@@ -8,13 +8,8 @@ X11IdleTime::X11IdleTime(QByteArray displayName) : m_displayName(std::move(displ
 
 Result<double> X11IdleTime::secondsSinceLastInput()
 {
-    if (!m_connection || m_connection->hasError()) {
-        m_connection.reset();
-        auto opened = x11::Connection::open(m_displayName);
-        if (!opened)
-            return opened.error();
-        m_connection = std::move(opened.value());
-    }
+    if (VoidResult open = x11::Connection::reopenIfLost(m_connection, m_displayName); !open)
+        return open.error();
     xcb_connection_t* c = m_connection->get();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
     if (!extension || !extension->present)

@@ -10,13 +10,8 @@ X11ScreenReader::X11ScreenReader(QByteArray displayName) : m_displayName(std::mo
 
 Result<x11::Connection*> X11ScreenReader::connection()
 {
-    if (!m_connection || m_connection->hasError()) {
-        m_connection.reset();
-        auto opened = x11::Connection::open(m_displayName);
-        if (!opened)
-            return opened.error();
-        m_connection = std::move(opened.value());
-    }
+    if (VoidResult open = x11::Connection::reopenIfLost(m_connection, m_displayName); !open)
+        return open.error();
     return m_connection.get();
 }
 

@@ -4,6 +4,18 @@
 
 namespace pw::x11 {
 
+VoidResult Connection::reopenIfLost(std::shared_ptr<Connection>& connection, const QByteArray& displayName)
+{
+    if (connection && !connection->hasError())
+        return {};
+    connection.reset();
+    auto opened = open(displayName);
+    if (!opened)
+        return opened.error();
+    connection = std::move(opened.value());
+    return {};
+}
+
 Result<std::shared_ptr<Connection>> Connection::open(const QByteArray& displayName)
 {
     const QByteArray name = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName;

@@ -29,6 +29,9 @@ public:
     // Opens the display named by displayName, or $DISPLAY when empty. Fails with a clear
     // message when there is no X server to talk to.
     static Result<std::shared_ptr<Connection>> open(const QByteArray& displayName = {});
+    // Keeps a long-lived connection usable: opens it when absent or lost (the X server went
+    // away and came back), otherwise leaves it as it is.
+    static VoidResult reopenIfLost(std::shared_ptr<Connection>& connection, const QByteArray& displayName);
 
     ~Connection();
     Connection(const Connection&) = delete;
