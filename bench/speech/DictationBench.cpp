@@ -6,6 +6,7 @@
 #include "platform/speech/CaptureSources.h"
 #include "platform/speech/OfflineDictation.h"
 #include "platform/speech/PocketSphinxModel.h"
+#include "dictation/PipeMicrophone.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -15,17 +16,12 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtEndian>
 
 #include <pocketsphinx.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -59,18 +55,6 @@ double residentMiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
-}
-
-std::vector<std::int16_t> readRaw(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = qFromLittleEndian<qint16>(bytes.constData() + 2 * i);
-    return samples;
 }
 
 std::size_t lastVoicedSample(const std::vector<std::int16_t>& audio)
@@ -171,79 +155,16 @@ void offlineDecoding(const pw::SpeechModelFiles& files, const std::vector<std::i
     }
 }
 
-// The live path: a pipe source of this program's own on the sound server, fed like a
-// microphone that hands over 64 ms buffers, and the real service reading it.
-class PipeSource {
-public:
-    bool load()
-    {
-        m_name = QStringLiteral("dictation_bench_%1").arg(QCoreApplication::applicationPid());
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=") + m_name,
-                     QStringLiteral("file=") + fifo(), QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
-                     QStringLiteral("channels=1")});
-        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
-            return false;
-        m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-        qputenv("PULSE_SOURCE", m_name.toUtf8());
-        return true;
-    }
-    ~PipeSource()
-    {
-        stopFeeding();
-        if (!m_module.isEmpty())
-            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-
-    // Each buffer is written once the time it spans has passed, as a microphone would deliver it;
-    // `speechEnded` is when the last voiced sample was spoken.
-    void feed(std::vector<std::int16_t> audio, std::size_t lastVoiced)
-    {
-        m_quit = false;
-        m_writer = std::thread([this, audio = std::move(audio), lastVoiced] {
-            const int fd = ::open(QFile::encodeName(fifo()).constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0)
-                return;
-            const auto start = Clock::now();
-            m_speechEnded = start + std::chrono::microseconds((lastVoiced + 1) * 1'000'000 / rate);
-            const std::vector<std::int16_t> quiet(chunk, 0);
-            for (std::size_t at = 0; !m_quit; at += chunk) {
-                std::this_thread::sleep_until(start + std::chrono::microseconds((at + chunk) * 1'000'000 / rate));
-                const std::int16_t* data = at + chunk <= audio.size() ? audio.data() + at : quiet.data();
-                if (::write(fd, data, chunk * 2) != static_cast<ssize_t>(chunk * 2))
-                    break;
-            }
-            ::close(fd);
-        });
-    }
-    void stopFeeding()
-    {
-        m_quit = true;
-        if (m_writer.joinable())
-            m_writer.join();
-    }
-    Clock::time_point speechEnded() const { return m_speechEnded; }
-
-private:
-    QString fifo() const { return m_dir.filePath(QStringLiteral("mic.fifo")); }
-
-    QTemporaryDir m_dir;
-    QString m_name;
-    QString m_module;
-    std::atomic<bool> m_quit{false};
-    std::thread m_writer;
-    Clock::time_point m_speechEnded;
-};
-
+// The live path: a pipe-fed microphone of this program's own on the sound server and the real
+// service reading it.
 void liveDictation(const std::vector<std::int16_t>& recording, int runs)
 {
     if (!pw::pulse::readCaptureSources(QDeadlineTimer(3000)).serverAnswered) {
         std::printf("No sound server: the live figures need the private session (bash bench/run.sh).\n");
         return;
     }
-    PipeSource source;
-    if (!source.load()) {
+    pw::test::PipeMicrophone source;
+    if (!source.isReady()) {
         std::printf("Could not add a pipe source to the sound server.\n");
         return;
     }
@@ -268,24 +189,25 @@ void liveDictation(const std::vector<std::int16_t>& recording, int runs)
             std::printf("Dictation did not start: %s\n", qPrintable(dictation->errorMessage().value_or(QString())));
             return;
         }
-        source.feed(audio, lastVoiced);
+        source.play(audio);
         QElapsedTimer waited;
         waited.start();
         while (dictation->isListening() && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        source.stopFeeding();
+        source.stop();
+        const auto speechEnded = source.startedAt() + std::chrono::microseconds((lastVoiced + 1) * 1'000'000 / rate);
         if (dictation->isListening()) {
             std::printf("No final text within 30 s\n");
             return;
         }
         correct += dictation->transcript() == expectedText ? 1 : 0;
-        delays.push_back(std::chrono::duration<double>(finalAt - source.speechEnded()).count());
+        delays.push_back(std::chrono::duration<double>(finalAt - speechEnded).count());
         // Partials show the words while they are spoken; this is when the whole final text
         // first stood in the transcript (negative: before the voice had faded out).
         const auto shown = std::find_if(transcripts.begin(), transcripts.end(),
                                         [&](const auto& t) { return t.second == dictation->transcript(); });
         if (shown != transcripts.end())
-            textShown.push_back(std::chrono::duration<double>(shown->first - source.speechEnded()).count());
+            textShown.push_back(std::chrono::duration<double>(shown->first - speechEnded).count());
     }
     std::printf("Live through PulseAudio and the service: %d of %d runs heard \"%s\"\n", correct, runs,
                 qPrintable(expectedText));
@@ -302,7 +224,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const pw::SpeechModelFiles files = pw::SpeechModelFiles::englishUS();
-    const std::vector<std::int16_t> recording = readRaw(recordingPath);
+    const std::vector<std::int16_t> recording = pw::test::readRawRecording(recordingPath);
     if (!files.exist() || recording.empty()) {
         std::fprintf(stderr, "needs pocketsphinx-en-us and pocketsphinx-testdata\n");
         return 1;

@@ -59,9 +59,7 @@ PipeMicrophone::PipeMicrophone()
 
 PipeMicrophone::~PipeMicrophone()
 {
-    m_quit = true;
-    if (m_writer.joinable())
-        m_writer.join();
+    stop();
     qunsetenv("PULSE_SOURCE");
     if (m_moduleIndex >= 0) {
         bool ok = false;
@@ -71,32 +69,39 @@ PipeMicrophone::~PipeMicrophone()
 
 void PipeMicrophone::play(std::vector<std::int16_t> audio)
 {
+    stop();
+    m_quit = false;
     m_writer = std::thread([this, audio = std::move(audio)]() mutable { feed(std::move(audio)); });
+}
+
+void PipeMicrophone::stop()
+{
+    m_quit = true;
+    if (m_writer.joinable())
+        m_writer.join();
 }
 
 void PipeMicrophone::feed(std::vector<std::int16_t> audio)
 {
     const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("mic.fifo")));
+    // Opening blocks until the sound server reads the pipe.
     const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     const std::vector<std::int16_t> quiet(chunkFrames, 0);
-    const auto chunk = std::chrono::microseconds(1'000'000LL * chunkFrames / sampleRate);
-    auto next = std::chrono::steady_clock::now();
-    std::size_t played = 0;
-    while (!m_quit) {
+    m_startedAt = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; !m_quit; at += chunkFrames) {
+        std::this_thread::sleep_until(m_startedAt
+                                      + std::chrono::microseconds((at + chunkFrames) * 1'000'000 / sampleRate));
         const std::int16_t* data = quiet.data();
         std::size_t count = quiet.size();
-        if (played < audio.size()) {
-            data = audio.data() + played;
-            count = std::min<std::size_t>(chunkFrames, audio.size() - played);
-            played += count;
+        if (at < audio.size()) {
+            data = audio.data() + at;
+            count = std::min<std::size_t>(chunkFrames, audio.size() - at);
         }
         const auto bytes = static_cast<ssize_t>(count * sizeof(std::int16_t));
         if (::write(fd, data, static_cast<std::size_t>(bytes)) != bytes)
             break;
-        next += chunk;
-        std::this_thread::sleep_until(next);
     }
     ::close(fd);
 }

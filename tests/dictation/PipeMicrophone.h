@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -24,7 +25,12 @@ public:
     [[nodiscard]] bool isReady() const { return m_moduleIndex >= 0; }
     [[nodiscard]] const QString& failure() const { return m_failure; }
 
+    // Plays the audio, then silence, until stop() or the next play(). Each 1024-frame buffer
+    // is written once the time it spans has passed, as a microphone delivers it.
     void play(std::vector<std::int16_t> audio);
+    void stop();
+    // When the first sample went out; read it after stop().
+    [[nodiscard]] std::chrono::steady_clock::time_point startedAt() const { return m_startedAt; }
 
     // Whether the session's sound server answers at all.
     static bool soundServerAnswers();
@@ -38,6 +44,7 @@ private:
     QString m_failure;
     std::atomic<bool> m_quit{false};
     std::thread m_writer;
+    std::chrono::steady_clock::time_point m_startedAt;
 };
 
 // Audio helpers for the recordings the tests play.
